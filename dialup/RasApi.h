@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The dial-up service as the system uses it: one phone-book entry, one connection at a time.
+// On Windows this is RAS itself; elsewhere a backend keeps RAS's order and meaning of the
+// notifier's calls, its states and its error codes.
+
+using HRASCONN = std::uintptr_t;
+constexpr HRASCONN kNoRasConn = 0;
+
+// Connection states reported by the dial notifier (RASCONNSTATE).
+enum RASCONNSTATE : unsigned {
+    RASCS_OpenPort = 0,
+    RASCS_PortOpened = 1,
+    RASCS_ConnectDevice = 2,
+    RASCS_DeviceConnected = 3,
+    RASCS_AllDevicesConnected = 4,
+    RASCS_Authenticate = 5,
+    RASCS_AuthNotify = 6,
+    RASCS_AuthRetry = 7,
+    RASCS_AuthCallback = 8,
+    RASCS_AuthChangePassword = 9,
+    RASCS_AuthProject = 10,
+    RASCS_AuthLinkSpeed = 11,
+    RASCS_AuthAck = 12,
+    RASCS_ReAuthenticate = 13,
+    RASCS_Authenticated = 14,
+    RASCS_Projected = 18,
+    RASCS_Interactive = 0x1000,
+    RASCS_RetryAuthentication = 0x1001,
+    RASCS_CallbackSetByCaller = 0x1002,
+    RASCS_PasswordExpired = 0x1003,
+    RASCS_Connected = 0x2000,
+    RASCS_Disconnected = 0x2001,
+};
+
+// The phone-book entry, field by field as the dial-up service stores it.
+struct RasEntry {
+    static constexpr unsigned kNetworkLogon = 0x2000;
+    static constexpr unsigned kSwCompression = 0x200;
+    static constexpr unsigned kRemoteDefaultGateway = 0x10;
+    static constexpr unsigned kDontNegotiateMultilink = 4;
+    static constexpr unsigned kProtocolIp = 4;
+    static constexpr unsigned kProtocolIpv6 = 8;
+    static constexpr unsigned kFramingPpp = 1;
+    static constexpr unsigned kIdleDisconnectDisabled = 0xFFFFFFFF;
+
+    unsigned options = 0;
+    unsigned options2 = 0;
+    std::string localPhoneNumber;
+    unsigned netProtocols = 0;
+    unsigned framingProtocol = 0;
+    unsigned idleDisconnectSeconds = 0;
+    std::string deviceType;
+    std::string deviceName;
+};
+
+// Limit of the entry name, user name and password fields of a dial.
+constexpr std::size_t kRasMaxDialField = 256;
+
+struct RasDialParams {
+    std::string entryName;
+    std::string phoneNumber;  // empty: the entry's own number
+    std::string callbackNumber;
+    std::string userName;
+    std::string password;
+    std::string domain;
+};
+
+struct RasStatistics {
+    std::uint32_t bytesXmited = 0;
+    std::uint32_t bytesRcved = 0;
+    std::uint32_t connectDurationMs = 0;
+};
+
+// Called once per dial step on a thread of the service's own: message (unused), state, error.
+using RasDialNotifier = void (*)(unsigned message, unsigned state, unsigned error);
+
+class IRasApi {
+  public:
+    virtual ~IRasApi() = default;
+
+    // Writes or replaces the entry in the default phone book. 0 or an error code.
+    virtual unsigned SetEntryProperties(const std::string& entryName, const RasEntry& entry) = 0;
+    // 0: the dial runs on and reports through the notifier, *handle is set. Otherwise an error
+    // code; *handle may have been set all the same.
+    virtual unsigned Dial(const RasDialParams& params, RasDialNotifier notifier,
+                          HRASCONN* handle) = 0;
+    // 0: the connection is being released.
+    virtual unsigned HangUp(HRASCONN handle) = 0;
+    // 0 and the state, or an error code (the state then reads as 0).
+    virtual unsigned GetConnectStatus(HRASCONN handle, unsigned* state) = 0;
+    virtual unsigned GetConnectionStatistics(HRASCONN handle, RasStatistics* statistics) = 0;
+    // The readable text of an error code; empty when the service has none.
+    virtual std::optional<std::string> GetErrorString(unsigned code) = 0;
+};

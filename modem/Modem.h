@@ -1,0 +1,71 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "modem/ModemEventTarget.h"
+#include "modem/Serial.h"
+
+// The modem object's base: the AT command channel over the serial port. Commands go out one at
+// a time through the queue of m_serial; the bytes that come back are cut into lines and handed,
+// one per call, to OnResponseLine on the reader thread.
+// A modem object is started once, stopped once, then deleted; it is never reused.
+class CModem : public ISerialReceiver {
+  public:
+    CModem(std::string portName, std::unique_ptr<ISerialPort> port);
+    ~CModem() override;
+    CModem(const CModem&) = delete;
+    CModem& operator=(const CModem&) = delete;
+
+    // Opens the port, queues the dialogue's first commands and starts the worker.
+    virtual bool Start(IModemEventTarget* pOwner) = 0;
+    void OnReceive(const char* data, int count) override;
+    // Ends the worker and the serial threads and closes the port. Never waits on the window:
+    // a reader blocked in a sent event is released first. Any thread but the modem's own.
+    virtual void Stop();
+    // One step per worker tick.
+    virtual void Poll() {}
+    virtual void ProcessData(const char* data, int count);
+    virtual void OnResponseLine(const char* line) = 0;
+    // Queues a complete command line (with CR LF). False when the command is refused.
+    virtual bool SendCommand(std::string command);
+    virtual void ClearCommands();
+
+    std::string GetPortName() const { return m_strPortName; }
+    // Writes a new APN into PDP context 1. False, with nothing queued, for an empty APN or one
+    // that cannot go into the command safely (quotes, control characters, over 101 characters).
+    bool ApplyApn(const std::string& apn);
+
+    // Dial-up through the RAS contract.
+    void CreatePhonebookEntry();
+    bool Connect(const std::string& entryName, const std::string& userName,
+                 const std::string& password);
+    bool HangUp();
+
+    std::string m_strDeviceName;
+    std::string m_strSimPin;
+    std::atomic<int> m_bSignalPolling{0};
+    int m_nPollPeriod = 1000;
+    std::string m_strPortName;
+    IModemEventTarget* m_pOwnerWnd = nullptr;
+    CSerial m_serial;
+    bool m_bWorkerStarted = false;
+
+  protected:
+    void PostEvent(int code, std::int32_t value);
+    void SendEvent(int code, std::optional<std::string> text = std::nullopt);
+    // The worker thread of the connection monitor; the last step of a successful start.
+    void StartWorker();
+
+  private:
+    void StopWorker();
+
+    // Requested first by Stop: releases a reader that waits inside a sent event.
+    std::stop_source m_stopSource;
+    std::jthread m_hWorkerThread;
+};

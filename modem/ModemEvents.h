@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+// Codes of the modem events that reach the window (wParam of WM_MODEM_EVENT).
+enum ModemEvent : int {
+    MODEM_EVENT_DURATION = 0,
+    MODEM_EVENT_SEND_SPEED = 1,
+    MODEM_EVENT_RECV_SPEED = 2,
+    MODEM_EVENT_RECV_BYTES = 3,
+    MODEM_EVENT_SEND_BYTES = 4,
+    MODEM_EVENT_NETWORK_TYPE = 5,
+    MODEM_EVENT_SIGNAL_LEVEL = 6,
+    MODEM_EVENT_OPERATOR = 7,
+    MODEM_EVENT_APN = 8,
+    MODEM_EVENT_MANUFACTURER = 9,
+    MODEM_EVENT_PORT = 10,
+    MODEM_EVENT_MODEL = 11,
+    MODEM_EVENT_IMEI = 12,
+    MODEM_EVENT_FIRMWARE = 13,
+    MODEM_EVENT_HARDWARE = 14,
+    MODEM_EVENT_APN_NOT_FOUND = 17,
+    MODEM_EVENT_NO_SIM = 18,
+    MODEM_EVENT_USER_NAME = 19,
+    MODEM_EVENT_PASSWORD = 20,
+    MODEM_EVENT_PIN_REQUIRED = 21,
+    MODEM_EVENT_RADIO_OFF = 22,
+};
+
+constexpr unsigned WM_USER = 0x0400;
+constexpr unsigned WM_RASDIAL_EVENT = WM_USER + 9000;
+constexpr unsigned WM_MODEM_EVENT = WM_USER + 9001;
+
+// How an event travels: posted with a number, or sent (the sender waits) with a text or nothing.
+enum class ModemEventForm { Posted, SentText, SentEmpty, Unused };
+
+ModemEventForm GetModemEventForm(int code);
+
+// "MODEM_EVENT_SIGNAL_LEVEL" for 6; nullptr for codes that are not used.
+const char* GetModemEventName(int code);

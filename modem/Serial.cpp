@@ -1,0 +1,122 @@
+#include "modem/Serial.h"
+
+#include <chrono>
+
+#include "modem/StopWait.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+// Spacing of consecutive commands after each completed write.
+constexpr auto kPauseAfterWrite = 50ms;
+// A port whose reads keep failing (device gone) is retried at this pace, not in a busy loop.
+constexpr auto kFailedReadPause = 100ms;
+}  // namespace
+
+CSerial::CSerial(std::unique_ptr<ISerialPort> port) : m_port(std::move(port)) {}
+
+CSerial::~CSerial() = default;
+
+bool CSerial::Open(const std::string& portName) {
+    if (!m_port || !m_port->Open(portName)) {
+        return false;
+    }
+    m_readThread = std::jthread([this](std::stop_token stop) { ReadThreadProc(stop); });
+    m_writeThread = std::jthread([this](std::stop_token stop) { WriteThreadProc(stop); });
+    m_bOpen = true;
+    return true;
+}
+
+void CSerial::Close() {
+    m_readThread.request_stop();
+    m_writeThread.request_stop();
+    if (m_port) {
+        m_port->InterruptRead();
+    }
+    if (m_readThread.joinable()) {
+        m_readThread.join();
+    }
+    if (m_writeThread.joinable()) {
+        m_writeThread.join();
+    }
+    if (m_port) {
+        m_port->Close();
+    }
+    m_bOpen = false;
+}
+
+bool CSerial::QueueCommand(std::string command) {
+    if (command.size() > kMaxCommandLength) {
+        return false;
+    }
+    std::lock_guard lock(m_csQueue);
+    m_commands.push_back(std::move(command));
+    if (m_commands.size() == 1) {
+        m_bCommandSignalled = true;
+        m_commandEvent.notify_all();
+    }
+    return true;
+}
+
+void CSerial::CommandDone() {
+    std::lock_guard lock(m_csQueue);
+    if (!m_commands.empty()) {
+        m_commands.pop_front();
+    }
+    if (!m_commands.empty()) {
+        m_bCommandSignalled = true;
+        m_commandEvent.notify_all();
+    }
+}
+
+void CSerial::ClearQueue() {
+    std::lock_guard lock(m_csQueue);
+    m_commands.clear();
+}
+
+std::string CSerial::LastCommand() const {
+    std::lock_guard lock(m_csQueue);
+    return m_szLastCommand;
+}
+
+void CSerial::ClearLastCommand() {
+    std::lock_guard lock(m_csQueue);
+    m_szLastCommand.clear();
+}
+
+void CSerial::ReadThreadProc(std::stop_token stop) {
+    char buffer[kReadSize];
+    while (!stop.stop_requested()) {
+        const int count = m_port->ReadBurst(buffer, kReadSize);
+        if (count > 0) {
+            if (m_pReceiver) {
+                m_pReceiver->OnReceive(buffer, count);
+            }
+        } else if (count == ISerialPort::kFailed) {
+            WaitForStop(stop, kFailedReadPause);
+        }
+    }
+}
+
+void CSerial::WriteThreadProc(std::stop_token stop) {
+    for (;;) {
+        std::string command;
+        {
+            std::unique_lock lock(m_csQueue);
+            m_commandEvent.wait(lock, stop, [this] { return m_bCommandSignalled; });
+            if (stop.stop_requested()) {
+                return;
+            }
+            m_bCommandSignalled = false;
+            if (m_commands.empty()) {
+                continue;
+            }
+            // The head stays queued until it is answered.
+            command = m_commands.front();
+            m_szLastCommand = command;
+        }
+        if (m_port->Write(command) && WaitForStop(stop, kPauseAfterWrite)) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,122 @@
+#include "modem/posix/PosixSerialPort.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace {
+
+// Quiet gap that ends a burst.
+constexpr int kBurstGapMs = 1;
+// How long a write may wait for the driver to take its bytes.
+constexpr auto kWriteLimit = std::chrono::milliseconds(500);
+
+// Raw 9600 8N1; every other flag (flow control above all) stays as the driver set it.
+bool Configure(int fd) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) {
+        return false;
+    }
+    tio.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL);
+    tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB);
+    tio.c_cflag |= CS8 | CREAD | CLOCAL;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    cfsetispeed(&tio, B9600);
+    cfsetospeed(&tio, B9600);
+    tcsetattr(fd, TCSANOW, &tio);  // a refused setting leaves the port as it is
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ISerialPort> MakeSerialPort() {
+    return std::make_unique<CPosixSerialPort>();
+}
+
+CPosixSerialPort::CPosixSerialPort() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        m_wakeRead.Reset(fds[0]);
+        m_wakeWrite.Reset(fds[1]);
+    }
+}
+
+bool CPosixSerialPort::Open(const std::string& portName) {
+    CUniqueFd fd(::open(portName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid() || !::isatty(fd.Get()) || !Configure(fd.Get())) {
+        return false;
+    }
+    m_fd = std::move(fd);
+    return true;
+}
+
+int CPosixSerialPort::ReadBurst(char* buffer, int size) {
+    int count = 0;
+    int timeout = -1;  // the first byte may take as long as it takes
+    while (count < size) {
+        pollfd fds[2] = {{m_fd.Get(), POLLIN, 0}, {m_wakeRead.Get(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return count > 0 ? count : kFailed;
+        }
+        if (fds[1].revents != 0) {
+            return count > 0 ? count : kInterrupted;
+        }
+        if (ready == 0) {
+            break;  // quiet gap: the burst is complete
+        }
+        const ssize_t got = ::read(m_fd.Get(), buffer + count, static_cast<size_t>(size - count));
+        if (got > 0) {
+            count += static_cast<int>(got);
+            timeout = kBurstGapMs;
+        } else if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+            continue;
+        } else {
+            // End of file or an error such as EIO after a hang-up.
+            return count > 0 ? count : kFailed;
+        }
+    }
+    return count;
+}
+
+void CPosixSerialPort::InterruptRead() {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(m_wakeWrite.Get(), &byte, 1);
+}
+
+bool CPosixSerialPort::Write(std::string_view data) {
+    const auto deadline = std::chrono::steady_clock::now() + kWriteLimit;
+    while (!data.empty()) {
+        const ssize_t written = ::write(m_fd.Get(), data.data(), data.size());
+        if (written > 0) {
+            data.remove_prefix(static_cast<size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd fd{m_fd.Get(), POLLOUT, 0};
+        ::poll(&fd, 1, static_cast<int>(left.count()));
+    }
+    return true;
+}
+
+void CPosixSerialPort::Close() {
+    m_fd.Reset();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "modem/SerialPort.h"
+#include "modem/posix/UniqueFd.h"
+
+// A tty opened raw at 9600 8N1 with termios. A burst ends after a quiet gap of about a
+// millisecond, like a Windows read with an inter-byte time-out of 1 ms.
+class CPosixSerialPort : public ISerialPort {
+  public:
+    CPosixSerialPort();
+    bool Open(const std::string& portName) override;
+    int ReadBurst(char* buffer, int size) override;
+    void InterruptRead() override;
+    bool Write(std::string_view data) override;
+    void Close() override;
+
+  private:
+    CUniqueFd m_fd;
+    // Written once by InterruptRead and never drained, so every later wait wakes at once.
+    CUniqueFd m_wakeRead;
+    CUniqueFd m_wakeWrite;
+};

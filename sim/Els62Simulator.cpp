@@ -1,0 +1,298 @@
+#include "sim/Els62Simulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace sim {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+CEls62Simulator::CEls62Simulator(Scenario scenario)
+    : m_scenario(std::move(scenario)), m_module(m_scenario) {}
+
+CEls62Simulator::~CEls62Simulator() {
+    Stop();
+}
+
+bool CEls62Simulator::Start(std::string* error) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        *error = "cannot create a pipe";
+        return false;
+    }
+    m_wakeRead.Reset(fds[0]);
+    m_wakeWrite.Reset(fds[1]);
+    if (!m_ports[0].Open(error) || !m_ports[1].Open(error)) {
+        return false;
+    }
+    const auto start = Clock::now();
+    m_busyUntil[0] = m_busyUntil[1] = start;
+    for (const TimedAction& action : m_scenario.timeline) {
+        const auto due = start + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(action.atSeconds));
+        m_schedule.push_back({due, Kind::Action, 0, {}, action});
+    }
+    m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
+    return true;
+}
+
+void CEls62Simulator::Stop() {
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        Wake();
+        m_thread.join();
+    }
+    for (auto& port : m_ports) {
+        port.Close();
+    }
+    std::lock_guard lock(m_mutex);
+    m_bEndedShared = true;
+    m_changed.notify_all();
+}
+
+void CEls62Simulator::Wake() {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(m_wakeWrite.Get(), &byte, 1);
+}
+
+void CEls62Simulator::Unplug() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back({Request::What::Unplug, {}});
+    }
+    Wake();
+}
+
+void CEls62Simulator::Send(const std::string& bytes) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back({Request::What::Send, bytes});
+    }
+    Wake();
+}
+
+void CEls62Simulator::DropDataCall() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back({Request::What::Drop, {}});
+    }
+    Wake();
+}
+
+void CEls62Simulator::SetUnplugHandler(std::function<void()> handler) {
+    std::lock_guard lock(m_mutex);
+    m_onUnplug = std::move(handler);
+}
+
+std::vector<std::string> CEls62Simulator::Commands() const {
+    std::lock_guard lock(m_mutex);
+    return m_commands;
+}
+
+bool CEls62Simulator::WaitForCommand(const std::string& command, milliseconds timeout,
+                                     int count) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] {
+        return std::count(m_commands.begin(), m_commands.end(), command) >= count;
+    });
+}
+
+bool CEls62Simulator::WaitUntilEnded(milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_bEndedShared; });
+}
+
+void CEls62Simulator::Run(std::stop_token stop) {
+    while (!stop.stop_requested() && !m_bEnded) {
+        std::sort(m_schedule.begin(), m_schedule.end(),
+                  [](const Scheduled& a, const Scheduled& b) { return a.due < b.due; });
+        int timeout = -1;
+        if (!m_schedule.empty()) {
+            const auto left =
+                std::chrono::ceil<milliseconds>(m_schedule.front().due - Clock::now()).count();
+            timeout = static_cast<int>(std::max<long long>(0, left));
+        }
+        pollfd fds[3] = {{m_ports[0].Master(), POLLIN, 0},
+                         {m_ports[1].Master(), POLLIN, 0},
+                         {m_wakeRead.Get(), POLLIN, 0}};
+        if (::poll(fds, 3, timeout) < 0 && errno != EINTR) {
+            break;
+        }
+        if (fds[2].revents & POLLIN) {
+            char drain[64];
+            while (::read(m_wakeRead.Get(), drain, sizeof drain) > 0) {
+            }
+            TakeRequests();
+        }
+        for (int port = 0; port < 2 && !m_bEnded; ++port) {
+            if (fds[port].revents & POLLIN) {
+                ReadPort(port);
+            }
+        }
+        // Everything that is due, in order; an action may end the run.
+        while (!m_bEnded && !m_schedule.empty() && m_schedule.front().due <= Clock::now()) {
+            Scheduled next = std::move(m_schedule.front());
+            m_schedule.erase(m_schedule.begin());
+            if (next.kind == Kind::Write) {
+                WriteAll(next.port, next.bytes);
+            } else {
+                RunAction(next.action);
+            }
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    m_bEndedShared = true;
+    m_changed.notify_all();
+}
+
+void CEls62Simulator::TakeRequests() {
+    std::vector<Request> requests;
+    {
+        std::lock_guard lock(m_mutex);
+        requests.swap(m_requests);
+    }
+    for (const Request& request : requests) {
+        switch (request.what) {
+            case Request::What::Unplug:
+                DoUnplug();
+                return;
+            case Request::What::Send:
+                Schedule(0, 0, request.bytes);
+                break;
+            case Request::What::Drop:
+                for (const auto& [port, text] : m_module.DropDataCalls()) {
+                    Schedule(port, 0, text);
+                }
+                break;
+        }
+    }
+}
+
+void CEls62Simulator::ReadPort(int port) {
+    char buffer[1024];
+    const ssize_t got = ::read(m_ports[port].Master(), buffer, sizeof buffer);
+    if (got <= 0) {
+        return;
+    }
+    if (m_module.InDataMode(port)) {
+        Respond(port, m_module.HandleData(port, std::string(buffer, static_cast<size_t>(got))));
+        return;
+    }
+    std::string& input = m_input[port];
+    input.append(buffer, static_cast<size_t>(got));
+    // A command line ends with CR; the LF that a host may send after it is dropped.
+    for (std::size_t cr; !m_bEnded && (cr = input.find('\r')) != std::string::npos;) {
+        std::string line = input.substr(0, cr);
+        input.erase(0, cr + 1);
+        const std::size_t start = line.find_first_not_of('\n');
+        if (start == std::string::npos) {
+            continue;
+        }
+        line.erase(0, start);
+        if (port == CEls62Module::kAtPort) {
+            std::lock_guard lock(m_mutex);
+            m_commands.push_back(line);
+            m_changed.notify_all();
+        }
+        Respond(port, m_module.HandleCommand(port, line));
+    }
+    if (input.size() > 4096) {
+        input.clear();  // a host that never ends its line
+    }
+}
+
+void CEls62Simulator::Respond(int port, const Response& response) {
+    for (const Output& piece : response.pieces) {
+        Schedule(port, piece.delayMs, piece.text);
+    }
+    if (response.unplug) {
+        DoUnplug();
+    }
+}
+
+void CEls62Simulator::Schedule(int port, int delayMs, const std::string& bytes) {
+    auto due = std::max(Clock::now(), m_busyUntil[port]) + milliseconds(delayMs);
+    const int parts =
+        std::max(1, std::min<int>(m_scenario.splitParts, static_cast<int>(bytes.size())));
+    const std::size_t size = bytes.size() / static_cast<std::size_t>(parts);
+    for (int i = 0; i < parts; ++i) {
+        const std::size_t from = size * static_cast<std::size_t>(i);
+        const std::size_t length = i + 1 == parts ? bytes.size() - from : size;
+        if (i > 0) {
+            due += milliseconds(m_scenario.splitPauseMs);
+        }
+        m_schedule.push_back({due, Kind::Write, port, bytes.substr(from, length), {}});
+    }
+    m_busyUntil[port] = due;
+}
+
+void CEls62Simulator::RunAction(const TimedAction& action) {
+    if (action.action == "unplug") {
+        DoUnplug();
+    } else if (action.action == "end") {
+        m_bEnded = true;
+    } else if (action.action == "send") {
+        Schedule(0, 0, action.argument);
+    } else if (action.action == "drop") {
+        for (const auto& [port, text] : m_module.DropDataCalls()) {
+            Schedule(port, 0, text);
+        }
+    } else if (action.action == "signal") {
+        Schedule(0, 0, m_module.SetSignal(std::stoi(action.argument)));
+    } else if (action.action == "radio") {
+        Schedule(0, 0, m_module.SetRadio(action.argument == "on"));
+    } else if (action.action == "tech") {
+        static const std::pair<const char*, RadioTech> kTechs[] = {
+            {"2G", RadioTech::Gsm},
+            {"3G", RadioTech::Umts},
+            {"4G", RadioTech::Lte},
+            {"searching", RadioTech::Searching},
+            {"limited", RadioTech::Limited}};
+        for (const auto& [name, tech] : kTechs) {
+            if (action.argument == name) {
+                Schedule(0, 0, m_module.SetTech(tech));
+            }
+        }
+    }
+}
+
+void CEls62Simulator::WriteAll(int port, const std::string& bytes) {
+    std::size_t done = 0;
+    // A host that stops reading must not hold the simulator for ever.
+    for (int waits = 0; done < bytes.size() && waits < 20;) {
+        const ssize_t written =
+            ::write(m_ports[port].Master(), bytes.data() + done, bytes.size() - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd fd{m_ports[port].Master(), POLLOUT, 0};
+            ::poll(&fd, 1, 100);
+            ++waits;
+        } else {
+            return;
+        }
+    }
+}
+
+void CEls62Simulator::DoUnplug() {
+    for (auto& port : m_ports) {
+        port.Close();
+    }
+    m_schedule.clear();
+    m_bEnded = true;
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        handler = m_onUnplug;
+    }
+    if (handler) {
+        handler();
+    }
+}
+
+}  // namespace sim

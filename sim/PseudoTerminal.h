@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "modem/posix/UniqueFd.h"
+
+namespace sim {
+
+// A pty pair in raw mode. The simulator keeps the master; it also holds the slave open so that
+// the master does not see a hang-up before (or between) the clients that open the slave.
+class CPseudoTerminal {
+  public:
+    // False, with the reason in *error, when no pty can be had.
+    bool Open(std::string* error);
+    int Master() const { return m_master.Get(); }
+    const std::string& SlavePath() const { return m_slavePath; }
+    // Closes both ends: the client's reads fail as they do on an unplugged device.
+    void Close();
+
+  private:
+    CUniqueFd m_master;
+    CUniqueFd m_slave;
+    std::string m_slavePath;
+};
+
+}  // namespace sim

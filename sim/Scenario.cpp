@@ -1,0 +1,308 @@
+#include "sim/Scenario.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+namespace {
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Splits "word rest" at the first blank.
+std::pair<std::string, std::string> SplitWord(const std::string& text) {
+    const auto blank = text.find_first_of(" \t");
+    if (blank == std::string::npos) {
+        return {text, {}};
+    }
+    return {text.substr(0, blank), Trim(text.substr(blank))};
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool ParseInt(const std::string& text, int* value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseDouble(const std::string& text, double* value) {
+    std::istringstream in(text);
+    in >> *value;
+    return !in.fail() && in.eof() && *value >= 0;
+}
+
+std::optional<RadioTech> ParseTech(const std::string& word) {
+    if (word == "2G")
+        return RadioTech::Gsm;
+    if (word == "3G")
+        return RadioTech::Umts;
+    if (word == "4G")
+        return RadioTech::Lte;
+    if (word == "searching")
+        return RadioTech::Searching;
+    if (word == "limited")
+        return RadioTech::Limited;
+    return std::nullopt;
+}
+
+std::optional<bool> ParseOnOff(const std::string& word) {
+    if (word == "on")
+        return true;
+    if (word == "off")
+        return false;
+    return std::nullopt;
+}
+
+// The quoted or bare operator name after MCC and MNC.
+std::string Unquote(const std::string& text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        return text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+class Parser {
+  public:
+    std::string Line(Scenario& s, const std::string& keyword, const std::string& rest) {
+        const auto words = Words(rest);
+        int number = 0;
+        if (keyword == "sim") {
+            if (rest == "ready") {
+                s.sim = SimCard::Ready;
+            } else if (rest == "absent") {
+                s.sim = SimCard::Absent;
+            } else if (words.size() == 2 && words[0] == "pin") {
+                s.sim = SimCard::PinNeeded;
+                s.pin = words[1];
+            } else {
+                return "sim takes ready, absent or pin <PIN>";
+            }
+        } else if (keyword == "iccid" && words.size() == 1) {
+            s.iccid = words[0];
+        } else if (keyword == "network") {
+            if (words.size() < 3 || words[0].size() != 3 || !ParseInt(words[0], &number) ||
+                !ParseInt(words[1], &number)) {
+                return "network takes <MCC> <MNC> \"<operator name>\"";
+            }
+            s.mcc = words[0];
+            s.mnc = words[1];
+            s.operatorName = Unquote(Trim(rest.substr(rest.find(words[1]) + words[1].size())));
+        } else if (keyword == "tech") {
+            const auto tech = ParseTech(rest);
+            if (!tech) {
+                return "tech takes 2G, 3G, 4G, searching or limited";
+            }
+            s.tech = *tech;
+        } else if (keyword == "signal") {
+            if (!ParseInt(rest, &s.signalDbm)) {
+                return "signal takes a level in dBm";
+            }
+        } else if (keyword == "radio") {
+            const auto on = ParseOnOff(rest);
+            if (!on) {
+                return "radio takes on or off";
+            }
+            s.radioOn = *on;
+        } else if (keyword == "manufacturer") {
+            s.manufacturer = rest;
+        } else if (keyword == "model") {
+            s.model = rest;
+        } else if (keyword == "revision") {
+            s.revision = rest;
+        } else if (keyword == "imei" && words.size() == 1) {
+            s.imei = words[0];
+        } else if (keyword == "ping-apns") {
+            s.pingApns = words;
+            if (s.pingApns.size() == 1 && s.pingApns[0] == "none") {
+                s.pingApns.clear();
+            }
+        } else if (keyword == "ping-format") {
+            if (rest != "spaced" && rest != "compact") {
+                return "ping-format takes spaced or compact";
+            }
+            s.pingCompact = rest == "compact";
+        } else if (keyword == "ping") {
+            if (rest != "answer" && rest != "refuse") {
+                return "ping takes answer or refuse";
+            }
+            s.pingRefused = rest == "refuse";
+        } else if (keyword == "ping-rtt" || keyword == "ping-timeout" || keyword == "latency") {
+            if (!ParseInt(rest, &number) || number < 0) {
+                return keyword + " takes milliseconds";
+            }
+            (keyword == "ping-rtt"  ? s.pingRttMs
+             : keyword == "latency" ? s.latencyMs
+                                    : s.pingTimeoutMs) = number;
+        } else if (keyword == "split") {
+            if (words.size() != 2 || !ParseInt(words[0], &s.splitParts) || s.splitParts < 1 ||
+                !ParseInt(words[1], &s.splitPauseMs) || s.splitPauseMs < 0) {
+                return "split takes <pieces> <pause ms>";
+            }
+        } else if (keyword == "reply") {
+            const auto arrow = rest.find(" => ");
+            if (arrow == std::string::npos) {
+                return "reply takes <command> => <text>";
+            }
+            s.replies[Trim(rest.substr(0, arrow))].push_back(Unescape(rest.substr(arrow + 4)));
+        } else if (keyword == "unplug-on" && !rest.empty()) {
+            s.unplugOnCommand = rest;
+        } else if (keyword == "at") {
+            return TimedLine(s, rest);
+        } else if (keyword == "dial") {
+            return DialLine(s, words);
+        } else if (keyword == "rates") {
+            int rx = 0;
+            int tx = 0;
+            if (words.size() != 2 || !ParseInt(words[0], &rx) || !ParseInt(words[1], &tx) ||
+                rx < 0 || tx < 0) {
+                return "rates takes <received bytes/s> <sent bytes/s>";
+            }
+            s.rxBytesPerSecond = static_cast<unsigned>(rx);
+            s.txBytesPerSecond = static_cast<unsigned>(tx);
+        } else {
+            return "unknown or incomplete line '" + keyword + "'";
+        }
+        return {};
+    }
+
+  private:
+    static std::string TimedLine(Scenario& s, const std::string& rest) {
+        const auto [when, actionText] = SplitWord(rest);
+        TimedAction action;
+        if (!ParseDouble(when, &action.atSeconds)) {
+            return "at takes <seconds> <action>";
+        }
+        auto [name, argument] = SplitWord(actionText);
+        action.action = name;
+        int number = 0;
+        if (name == "signal") {
+            if (!ParseInt(argument, &number)) {
+                return "at ... signal takes a level in dBm";
+            }
+        } else if (name == "tech") {
+            if (!ParseTech(argument)) {
+                return "at ... tech takes 2G, 3G, 4G, searching or limited";
+            }
+        } else if (name == "radio") {
+            if (!ParseOnOff(argument)) {
+                return "at ... radio takes on or off";
+            }
+        } else if (name == "send") {
+            argument = Unescape(argument);
+        } else if (name != "unplug" && name != "drop" && name != "end") {
+            return "unknown action '" + name + "'";
+        }
+        action.argument = argument;
+        s.timeline.push_back(action);
+        return {};
+    }
+
+    static std::string DialLine(Scenario& s, const std::vector<std::string>& words) {
+        int state = 0;
+        int error = 0;
+        if (words.size() == 1 && words[0] == "connect") {
+            s.dial = {};
+        } else if (words.size() == 2 && words[0] == "refuse" && ParseInt(words[1], &error) &&
+                   error > 0) {
+            s.dial = {DialBehaviour::Kind::Refuse, 0, static_cast<unsigned>(error)};
+        } else if (words.size() == 3 && words[0] == "fail" && ParseInt(words[1], &state) &&
+                   ParseInt(words[2], &error) && state >= 0 && error > 0) {
+            s.dial = {DialBehaviour::Kind::FailAt, static_cast<unsigned>(state),
+                      static_cast<unsigned>(error)};
+        } else {
+            return "dial takes connect, refuse <error> or fail <state> <error>";
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        switch (c) {
+            case 'r':
+                out += '\r';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case '0':
+                out += '\0';
+                break;
+            case 'x': {
+                int byte = 0;
+                const char* digits = text.data() + i + 1;
+                const char* end = text.data() + std::min(text.size(), i + 3);
+                const auto [ptr, ec] = std::from_chars(digits, end, byte, 16);
+                if (ec == std::errc() && ptr == end && end - digits == 2) {
+                    out += static_cast<char>(byte);
+                    i += 2;
+                } else {
+                    out += 'x';
+                }
+                break;
+            }
+            default:
+                out += c;
+                break;
+        }
+    }
+    return out;
+}
+
+ScenarioResult ParseScenario(const std::string& text) {
+    Scenario scenario;
+    Parser parser;
+    std::istringstream in(text);
+    int number = 0;
+    for (std::string raw; std::getline(in, raw);) {
+        ++number;
+        const std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const auto [keyword, rest] = SplitWord(line);
+        const std::string error = parser.Line(scenario, keyword, rest);
+        if (!error.empty()) {
+            return {std::nullopt, "line " + std::to_string(number) + ": " + error};
+        }
+    }
+    return {scenario, {}};
+}
+
+ScenarioResult LoadScenarioFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return {std::nullopt, "cannot read " + path};
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ParseScenario(text.str());
+}
+
+}  // namespace sim

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+enum class SimCard { Ready, PinNeeded, Absent };
+enum class RadioTech { Gsm, Umts, Lte, Searching, Limited };
+
+// Something that happens at a given time after the start.
+struct TimedAction {
+    double atSeconds = 0;
+    std::string action;    // signal, tech, radio, send, unplug, drop, end
+    std::string argument;  // already unescaped for send
+};
+
+// How the simulated dial-up service answers a dial.
+struct DialBehaviour {
+    enum class Kind { Connect, Refuse, FailAt };
+    Kind kind = Kind::Connect;
+    unsigned state = 0;  // FailAt: the progress state that carries the error
+    unsigned error = 0;  // Refuse, FailAt: the error code
+};
+
+// Everything the simulated module and network do; the defaults are a ready SIM on an LTE
+// network with a good signal, where any APN answers the ping.
+struct Scenario {
+    SimCard sim = SimCard::Ready;
+    std::string pin = "1234";
+    std::string iccid = "89490200001234567890";
+    std::string mcc = "262";
+    std::string mnc = "01";
+    std::string operatorName = "Telekom.de";
+    RadioTech tech = RadioTech::Lte;
+    int signalDbm = -85;  // RSRP in 4G, RSCP in 3G, RSSI in 2G
+    bool radioOn = true;
+
+    std::string manufacturer = "Cinterion";
+    std::string model = "ELS62-E";
+    std::string revision = "REVISION 01.000";
+    std::string imei = "351234567890123";
+
+    // APNs that carry the ping; "*" lets every APN through.
+    std::vector<std::string> pingApns = {"*"};
+    bool pingCompact = false;  // statistics without blanks after the commas
+    bool pingRefused = false;  // the ping command itself answers ERROR
+    int pingRttMs = 30;
+    int pingTimeoutMs = 2000;  // wait for each echo that gets no reply
+
+    int latencyMs = 0;     // before each answer
+    int splitParts = 1;    // each answer written in this many pieces ...
+    int splitPauseMs = 0;  // ... with this pause between them
+
+    // Verbatim answers to a command line, used in turn; the last one repeats.
+    std::map<std::string, std::vector<std::string>> replies;
+    std::optional<std::string> unplugOnCommand;
+    std::vector<TimedAction> timeline;
+
+    DialBehaviour dial;
+    unsigned rxBytesPerSecond = 48000;
+    unsigned txBytesPerSecond = 6000;
+};
+
+struct ScenarioResult {
+    std::optional<Scenario> scenario;
+    std::string error;  // "line N: ..." when the text is not a scenario
+};
+
+ScenarioResult ParseScenario(const std::string& text);
+ScenarioResult LoadScenarioFile(const std::string& path);
+
+// C-style escapes (\r \n \t \\ \" \xHH) turned into bytes.
+std::string Unescape(const std::string& text);
+
+}  // namespace sim

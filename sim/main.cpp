@@ -1,0 +1,81 @@
+// els62-sim: the QP-715's cellular module on two pseudo-terminals, for trying the connection
+// manager without hardware.
+
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include "sim/Els62Simulator.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnSignal(int) {
+    g_interrupted = 1;
+}
+
+constexpr const char* kHelp = R"(Usage: els62-sim [SCENARIO-FILE]
+
+Simulates the Cinterion ELS62 module of the QP-715 USB LTE modem on two
+pseudo-terminals and answers AT commands on them as the module does.
+
+Standard output:
+  line 1  the AT command port (give it to qp715-cli --port, or to any terminal)
+  line 2  the data port, which answers the dial string ATD*99# with CONNECT
+
+It runs until interrupted (Ctrl-C), until the scenario unplugs the device or
+until the scenario ends.
+
+Without a scenario file it simulates a ready SIM on an LTE network (MCC 262,
+MNC 01) with a good signal, where any APN answers the ping.
+
+A scenario file sets the SIM, network, signal and its changes over time, which
+APNs answer the ping, latency, split answers, unsolicited reports, verbatim
+replies and unplugging. Its format is described in docs/simulator.md; in short:
+
+  sim pin 1234                 network 262 01 "Telekom.de"
+  tech 3G                      signal -95
+  ping-apns internet.t-mobile  ping-timeout 50
+  latency 20                   split 3 5
+  reply AT+CGMI => \r\nCinterion\r\n\r\nOK\r\n
+  at 5 signal -110             at 9 send \r\n+CIEV: rssi,1\r\n
+  at 30 unplug                 unplug-on AT+COPS?
+
+Options:
+  -h, --help   show this text
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::ScenarioResult loaded{sim::Scenario{}, {}};
+    if (argc > 2) {
+        std::cerr << "els62-sim: too many arguments (see els62-sim --help)\n";
+        return 2;
+    }
+    if (argc == 2) {
+        if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
+            std::cout << kHelp;
+            return 0;
+        }
+        loaded = sim::LoadScenarioFile(argv[1]);
+        if (!loaded.scenario) {
+            std::cerr << "els62-sim: " << argv[1] << ": " << loaded.error << "\n";
+            return 2;
+        }
+    }
+    sim::CEls62Simulator simulator(*loaded.scenario);
+    std::string error;
+    if (!simulator.Start(&error)) {
+        std::cerr << "els62-sim: " << error << "\n";
+        return 1;
+    }
+    std::cout << simulator.AtPortPath() << "\n" << simulator.DataPortPath() << std::endl;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!g_interrupted && !simulator.WaitUntilEnded(std::chrono::milliseconds(100))) {
+    }
+    simulator.Stop();
+    return 0;
+}

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "modem/Serial.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/SimulatorFixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Keeps the bursts as they arrive, and their text.
+class CChunkRecorder : public ISerialReceiver {
+  public:
+    void OnReceive(const char* data, int count) override {
+        std::lock_guard lock(m_mutex);
+        m_sizes.push_back(count);
+        m_text.append(data, static_cast<std::size_t>(count));
+    }
+    std::string Text() const {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+    std::vector<int> Sizes() const {
+        std::lock_guard lock(m_mutex);
+        return m_sizes;
+    }
+    int Count(const std::string& what) const {
+        const std::string text = Text();
+        int count = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+  private:
+    mutable std::mutex m_mutex;
+    std::vector<int> m_sizes;
+    std::string m_text;
+};
+
+class SerialTest : public ::testing::Test {
+  protected:
+    void Open(const std::string& scenario = "") {
+        simulator = StartSimulator(scenario);
+        serial.m_pReceiver = &recorder;
+        ASSERT_TRUE(serial.Open(simulator->AtPortPath()));
+    }
+    void TearDown() override { serial.Close(); }
+
+    std::unique_ptr<sim::CEls62Simulator> simulator;
+    CChunkRecorder recorder;
+    CSerial serial{MakeSerialPort()};
+};
+
+}  // namespace
+
+TEST_F(SerialTest, CommandsGoOutOneAtATimeEachAfterCommandDone) {
+    Open();
+    serial.QueueCommand("ATE0\r\n");
+    serial.QueueCommand("AT+CGMI\r\n");
+    serial.QueueCommand("AT+CGMM\r\n");
+    ASSERT_TRUE(Eventually([&] { return recorder.Count("OK") == 1; }));
+    // Answered, but not yet marked done: nothing more may go out.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(simulator->Commands(), std::vector<std::string>{"ATE0"});
+    EXPECT_EQ(serial.LastCommand(), "ATE0\r\n");
+
+    serial.CommandDone();
+    ASSERT_TRUE(simulator->WaitForCommand("AT+CGMI", 2s));
+    ASSERT_TRUE(Eventually([&] { return recorder.Count("OK") == 2; }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(simulator->Commands().size(), 2u);
+
+    serial.CommandDone();
+    ASSERT_TRUE(simulator->WaitForCommand("AT+CGMM", 2s));
+    EXPECT_EQ(simulator->Commands(), (std::vector<std::string>{"ATE0", "AT+CGMI", "AT+CGMM"}));
+    EXPECT_TRUE(Eventually([&] { return recorder.Text().find("ELS62-E") != std::string::npos; }));
+}
+
+TEST_F(SerialTest, CommandDoneOnTheLastCommandWakesNobody) {
+    Open();
+    serial.CommandDone();  // empty queue: nothing happens
+    serial.QueueCommand("ATE0\r\n");
+    ASSERT_TRUE(simulator->WaitForCommand("ATE0", 2s));
+    serial.CommandDone();
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(simulator->Commands().size(), 1u);
+}
+
+TEST_F(SerialTest, ALateAnswerAfterClearQueueCompletesTheNewHead) {
+    Open("latency 300\n");
+    serial.QueueCommand("ATE0\r\n");
+    ASSERT_TRUE(simulator->WaitForCommand("ATE0", 2s));
+    serial.ClearQueue();
+    // The queue is empty again, so the next command is written at once.
+    serial.QueueCommand("AT\r\n");
+    ASSERT_TRUE(simulator->WaitForCommand("AT", 2s));
+    // The late OK of ATE0 arrives; whoever handles it takes the head (AT) as answered.
+    ASSERT_TRUE(Eventually([&] { return recorder.Count("OK") >= 1; }));
+    serial.CommandDone();
+    serial.QueueCommand("AT+CGMI\r\n");
+    EXPECT_TRUE(simulator->WaitForCommand("AT+CGMI", 2s));
+}
+
+TEST_F(SerialTest, ALongBurstArrivesInChunksOfAtMost1024Bytes) {
+    Open();
+    simulator->Send(std::string(1500, 'x'));
+    ASSERT_TRUE(Eventually([&] { return recorder.Text().size() == 1500; }));
+    const auto sizes = recorder.Sizes();
+    EXPECT_GE(sizes.size(), 2u);
+    for (const int size : sizes) {
+        EXPECT_LE(size, 1024);
+    }
+}
+
+TEST_F(SerialTest, RefusesACommandThatDoesNotFitTheCommandBuffer) {
+    Open();
+    EXPECT_FALSE(serial.QueueCommand("AT" + std::string(2046, 'A')));
+    EXPECT_TRUE(serial.QueueCommand("AT" + std::string(2043, 'A') + "\r\n"));  // 2047 bytes
+    EXPECT_TRUE(Eventually([&] { return simulator->Commands().size() == 1; }));
+}
+
+TEST(Serial, OpenFailsOnAMissingPortAndCloseIsPromptAfterIt) {
+    CSerial serial(MakeSerialPort());
+    EXPECT_FALSE(serial.Open("/dev/does-not-exist"));
+    serial.Close();
+    EXPECT_FALSE(serial.m_bOpen);
+}
+
+TEST(Serial, ACommandQueuedBeforeOpenIsWrittenOnceTheWriterRuns) {
+    auto simulator = StartSimulator();
+    CChunkRecorder recorder;
+    CSerial serial(MakeSerialPort());
+    serial.m_pReceiver = &recorder;
+    serial.QueueCommand("ATE0\r\n");
+    ASSERT_TRUE(serial.Open(simulator->AtPortPath()));
+    EXPECT_TRUE(simulator->WaitForCommand("ATE0", 2s));
+    serial.Close();
+}

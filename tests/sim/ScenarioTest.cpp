@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "sim/Scenario.h"
+
+using sim::ParseScenario;
+
+TEST(Scenario, EmptyTextGivesTheDefaultNetwork) {
+    const auto result = ParseScenario("# nothing but a comment\n\n");
+    ASSERT_TRUE(result.scenario) << result.error;
+    EXPECT_EQ(result.scenario->sim, sim::SimCard::Ready);
+    EXPECT_EQ(result.scenario->tech, sim::RadioTech::Lte);
+    EXPECT_EQ(result.scenario->pingApns, std::vector<std::string>{"*"});
+}
+
+TEST(Scenario, ReadsEveryKindOfLine) {
+    const auto result = ParseScenario(
+        "sim pin 4711\n"
+        "iccid 8901\n"
+        "network 310 260 \"T-Mobile US\"\n"
+        "tech 3G\n"
+        "signal -95\n"
+        "radio off\n"
+        "ping-apns fast.t-mobile.com epc.tmobile.com\n"
+        "ping-format compact\n"
+        "ping refuse\n"
+        "ping-timeout 20\n"
+        "latency 15\n"
+        "split 3 5\n"
+        "reply AT+CGMI => \\r\\nACME\\r\\n\\r\\nOK\\r\\n\n"
+        "reply AT+CGMI => \\r\\nERROR\\r\\n\n"
+        "unplug-on AT+COPS?\n"
+        "at 1.5 signal -110\n"
+        "at 2 send \\r\\n+CIEV: rssi,1\\r\\n\n"
+        "at 9 unplug\n"
+        "dial fail 2 678\n"
+        "rates 1000 200\n");
+    ASSERT_TRUE(result.scenario) << result.error;
+    const sim::Scenario& s = *result.scenario;
+    EXPECT_EQ(s.sim, sim::SimCard::PinNeeded);
+    EXPECT_EQ(s.pin, "4711");
+    EXPECT_EQ(s.mcc, "310");
+    EXPECT_EQ(s.mnc, "260");
+    EXPECT_EQ(s.operatorName, "T-Mobile US");
+    EXPECT_EQ(s.tech, sim::RadioTech::Umts);
+    EXPECT_EQ(s.signalDbm, -95);
+    EXPECT_FALSE(s.radioOn);
+    EXPECT_EQ(s.pingApns.size(), 2u);
+    EXPECT_TRUE(s.pingCompact);
+    EXPECT_TRUE(s.pingRefused);
+    EXPECT_EQ(s.pingTimeoutMs, 20);
+    EXPECT_EQ(s.latencyMs, 15);
+    EXPECT_EQ(s.splitParts, 3);
+    EXPECT_EQ(s.splitPauseMs, 5);
+    ASSERT_EQ(s.replies.at("AT+CGMI").size(), 2u);
+    EXPECT_EQ(s.replies.at("AT+CGMI")[0], "\r\nACME\r\n\r\nOK\r\n");
+    EXPECT_EQ(s.unplugOnCommand, "AT+COPS?");
+    ASSERT_EQ(s.timeline.size(), 3u);
+    EXPECT_DOUBLE_EQ(s.timeline[0].atSeconds, 1.5);
+    EXPECT_EQ(s.timeline[1].argument, "\r\n+CIEV: rssi,1\r\n");
+    EXPECT_EQ(s.dial.kind, sim::DialBehaviour::Kind::FailAt);
+    EXPECT_EQ(s.dial.state, 2u);
+    EXPECT_EQ(s.dial.error, 678u);
+    EXPECT_EQ(s.rxBytesPerSecond, 1000u);
+}
+
+TEST(Scenario, BadLinesNameTheirLine) {
+    const char* bad[] = {
+        "sim maybe",     "network 26 01 x", "tech 5G",           "signal strong",  "radio dim",
+        "latency -3",    "split 0 5",       "reply AT+CGMI",     "at soon unplug", "at 1 dance",
+        "dial refuse x", "frobnicate 1",    "ping-format loose", "rates 1",
+    };
+    for (const char* line : bad) {
+        const auto result = ParseScenario(std::string("# first\n") + line + "\n");
+        EXPECT_FALSE(result.scenario) << line;
+        EXPECT_EQ(result.error.rfind("line 2: ", 0), 0u) << line << " -> " << result.error;
+    }
+}
+
+TEST(Scenario, UnescapeTurnsEscapesIntoBytes) {
+    EXPECT_EQ(sim::Unescape(R"(a\r\n\t\\\"\x41\x4)"),
+              "a\r\n\t\\\"A"
+              "x4");
+    EXPECT_EQ(sim::Unescape(R"(\0z)"), std::string("\0z", 2));
+}
