@@ -1,0 +1,131 @@
+#include "stores/TrafficHistory.h"
+
+#include <charconv>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "stores/DataDirectory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The longest line is six numbers of at most eleven characters and five separators; far longer
+// words are not records.
+constexpr std::size_t kMaxWord = 255;
+
+// Six numbers separated by ";", each read as a 32-bit value (a time half above 2147483647
+// stands for the unsigned value with the same bits, a negative count likewise).
+std::optional<TrafficRecord> ParseRecord(const std::string& word) {
+    std::uint32_t numbers[6];
+    const char* at = word.data();
+    const char* end = word.data() + word.size();
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            if (at == end || *at != ';') {
+                return std::nullopt;
+            }
+            ++at;
+        }
+        long long value = 0;
+        const auto [next, ec] = std::from_chars(at, end, value);
+        if (ec != std::errc() || value < INT32_MIN || value > UINT32_MAX) {
+            return std::nullopt;
+        }
+        numbers[i] = static_cast<std::uint32_t>(value);
+        at = next;
+    }
+    if (at != end) {
+        return std::nullopt;
+    }
+    return TrafficRecord{
+        {numbers[1], numbers[0]}, {numbers[3], numbers[2]}, numbers[4], numbers[5]};
+}
+
+bool EndsWithLineBreak(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() == 0) {
+        return true;  // missing or empty: nothing to end
+    }
+    in.seekg(-1, std::ios::end);
+    char last = 0;
+    in.get(last);
+    return last == '\n';
+}
+
+std::unique_ptr<CTrafficHistory> g_history;
+
+}  // namespace
+
+CTrafficHistory::CTrafficHistory(fs::path file) : m_file(std::move(file)) {}
+
+void CTrafficHistory::LoadTrafficHistory() {
+    std::ifstream in(m_file, std::ios::binary);
+    if (!in) {
+        return;
+    }
+    std::string word;
+    bool tooLong = false;
+    const auto endWord = [&] {
+        if (!tooLong && word.size() >= 2) {
+            if (const auto record = ParseRecord(word)) {
+                m_records.push_back(*record);
+            }
+        }
+        word.clear();
+        tooLong = false;
+    };
+    for (char c; in.get(c);) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') {
+            endWord();
+        } else if (word.size() < kMaxWord) {
+            word += c;
+        } else {
+            tooLong = true;
+        }
+    }
+    endWord();
+}
+
+void CTrafficHistory::AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end,
+                                          std::uint32_t received, std::uint32_t sent) {
+    TrafficRecord record;
+    SystemTimeToFileTime(start, &record.ftStart);  // an invalid time is kept as zero
+    SystemTimeToFileTime(end, &record.ftEnd);
+    record.dwReceived = received;
+    record.dwSent = sent;
+    m_records.push_back(record);
+
+    const bool needsLineBreak = !EndsWithLineBreak(m_file);
+    std::ofstream out(m_file, std::ios::binary | std::ios::app);
+    if (!out) {
+        return;  // the record stays in the list only
+    }
+    if (needsLineBreak) {
+        out << "\r\n";
+    }
+    out << record.ftStart.dwHighDateTime << ';' << record.ftStart.dwLowDateTime << ';'
+        << record.ftEnd.dwHighDateTime << ';' << record.ftEnd.dwLowDateTime << ';'
+        << static_cast<std::int32_t>(received) << ';' << static_cast<std::int32_t>(sent) << "\r\n";
+    out.flush();
+    std::error_code error;
+    fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace, error);
+}
+
+CTrafficHistory& GetTrafficHistory() {
+    if (!g_history) {
+        const fs::path folder = UserDataDirectory();
+        g_history = std::make_unique<CTrafficHistory>(folder.empty() ? fs::path("History")
+                                                                     : folder / "History");
+        g_history->LoadTrafficHistory();
+    }
+    return *g_history;
+}
+
+void FreeTrafficHistory() {
+    g_history.reset();
+}

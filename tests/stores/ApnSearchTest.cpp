@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "stores/ApnDocuments.h"
+#include "stores/ApnSearch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Apns(CApnSearch& search, const std::string& mcc, const std::string& mnc,
+                              int calls) {
+    std::vector<std::string> found;
+    for (int i = 0; i < calls; ++i) {
+        const auto candidate = search.FindNext(mcc, mnc);
+        found.push_back(candidate ? candidate->apn : "<none>");
+    }
+    return found;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(ApnSearch, CandidatesOfANetworkComeInDocumentOrderThenNoneEveryTime) {
+    CApnSearch search;
+    // 262 01 has five rows in the 2xx document, the first two with credentials.
+    const auto first = search.FindNext("262", "01");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->apn, "internet.t-d1.de");
+    EXPECT_EQ(first->user, "");
+    EXPECT_EQ(first->password, "t-d1");
+    const auto second = search.FindNext("262", "01");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->user, "t-mobile");
+    EXPECT_EQ(second->password, "tm");
+    EXPECT_EQ(Apns(search, "262", "01", 5),
+              (std::vector<std::string>{"internet.v6.telekom", "internet.telekom",
+                                        "iot.telekom.net", "<none>", "<none>"}));
+}
+
+TEST(ApnSearch, ComparesWholeTextsWithoutNumbersOrLetterCase) {
+    struct Case {
+        const char* mcc;
+        const char* mnc;
+        bool found;
+    };
+    const Case cases[] = {
+        {"262", "01", true},   {"262", "1", false},
+        {"262", "001", false}, {"901", "01", false},  // fallback document
+        {"202", "01", true},                          // the 2xx document's own 202/01 row
+        {"abc", "01", false},  {"", "", false},
+    };
+    for (const Case& c : cases) {
+        CApnSearch search;
+        EXPECT_EQ(search.FindNext(c.mcc, c.mnc).has_value(), c.found) << c.mcc << "/" << c.mnc;
+    }
+}
+
+TEST(ApnSearch, TheFirstLookupsDocumentIsKeptForTheWholeStart) {
+    CApnSearch search;
+    ASSERT_TRUE(search.FindNext("262", "01"));
+    EXPECT_FALSE(search.FindNext("310", "260"));  // 3xx rows are not in the 2xx document
+    EXPECT_FALSE(search.FindNext("262", "01"));   // and the scan reached the end
+    search.Restart();
+    EXPECT_TRUE(search.FindNext("310", "260"));
+    search.Restart();
+    EXPECT_EQ(search.FindNext("262", "01")->apn, "internet.t-d1.de");
+}
+
+TEST(ApnDocuments, HaveTheirExactStructure) {
+    for (long key = 2; key <= 7; ++key) {
+        const std::string text = GetApnDocument(key);
+        EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<apns>\r\n", 0), 0u);
+        EXPECT_EQ(text.substr(text.size() - 9), "</apns>\r\n");
+        tinyxml2::XMLDocument document;
+        ASSERT_EQ(document.Parse(text.c_str()), tinyxml2::XML_SUCCESS) << key;
+        int rows = 0;
+        for (const auto* row = document.FirstChildElement("apns")->FirstChildElement();
+             row != nullptr; row = row->NextSiblingElement()) {
+            ++rows;
+            EXPECT_STREQ(row->Name(), "apn");
+            const tinyxml2::XMLAttribute* attribute = row->FirstAttribute();
+            for (const char* name : {"mcc", "mnc", "apn"}) {
+                ASSERT_NE(attribute, nullptr);
+                EXPECT_STREQ(attribute->Name(), name);
+                attribute = attribute->Next();
+            }
+            EXPECT_EQ(row->Attribute("mcc")[0], '0' + key);
+        }
+        EXPECT_GT(rows, 50) << key;
+        // Every line ends in CR LF.
+        EXPECT_EQ(text.find('\n') - 1, text.find('\r'));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+                  std::count(text.begin(), text.end(), '\r'));
+    }
+    EXPECT_STREQ(GetApnDocument(9), GetApnDocument(1));
+    EXPECT_NE(std::string(GetApnDocument(0)).find("<apn mcc=\"202\" mnc=\"01\" apn=\"Internet\"/>"),
+              std::string::npos);
+}
+
+TEST(ApnDocuments, AreWhatTheGeneratorMakesOfTheInstalledDatabase) {
+    const fs::path source = "/usr/share/mobile-broadband-provider-info/serviceproviders.xml";
+    if (!fs::exists(source)) {
+        GTEST_SKIP() << "mobile-broadband-provider-info is not installed";
+    }
+    const fs::path out = fs::temp_directory_path() / ("qp715-apn-" + std::to_string(::getpid()));
+    const std::string command = "python3 " QP715_SOURCE_DIR "/scripts/generate-apn-documents " +
+                                source.string() + " " + out.string() + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (long key = 2; key <= 7; ++key) {
+        EXPECT_EQ(ReadFile(out / ("apns-" + std::to_string(key) + "xx.xml")), GetApnDocument(key))
+            << key;
+    }
+    fs::remove_all(out);
+}

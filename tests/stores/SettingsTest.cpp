@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "stores/Settings.h"
+#include "tests/support/TestProfile.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(Settings, AFreshUserReadsEveryDefault) {
+    CTestProfile test;
+    IProfile& profile = test.Profile();
+    EXPECT_EQ(profile.GetProfileString(kSectionConfig, kValueAutoConnect), "");
+    EXPECT_EQ(profile.GetProfileString(kSectionConfig, kValuePingTarget), "");
+    EXPECT_EQ(profile.GetProfileInt(kSectionApn, kValuePass), 0u);
+    EXPECT_EQ(profile.GetProfileString(kSectionApn, kValueApn), "");
+    EXPECT_EQ(profile.GetProfileString(kSectionApn, kValueUser), "");
+    EXPECT_EQ(profile.GetProfileString(kSectionApn, kValueCcid), "");
+    EXPECT_EQ(profile.GetProfileInt(kSectionApn, kValuePass, 7), 7u);
+}
+
+TEST(Settings, EveryValueRoundTripsThroughTheUsersSettingsFile) {
+    CTestProfile test;
+    IProfile& profile = test.Profile();
+    EXPECT_TRUE(profile.WriteProfileString(kSectionConfig, kValueAutoConnect, "YES"));
+    EXPECT_TRUE(profile.WriteProfileString(kSectionConfig, kValuePingTarget, "9.9.9.9"));
+    EXPECT_TRUE(profile.WriteProfileInt(kSectionApn, kValuePass, 1));
+    EXPECT_TRUE(profile.WriteProfileString(kSectionApn, kValueApn, "internet.telekom"));
+    EXPECT_TRUE(profile.WriteProfileString(kSectionApn, kValueUser, "t-mobile"));
+    EXPECT_TRUE(profile.WriteProfileString(kSectionApn, kValueCcid, " 89490200001234567890"));
+
+    // A second store object reads what the first wrote, as the next run would.
+    CQtProfile again(test.Name());
+    EXPECT_EQ(again.GetProfileString(kSectionConfig, kValueAutoConnect, ""), "YES");
+    EXPECT_EQ(again.GetProfileString(kSectionConfig, kValuePingTarget, ""), "9.9.9.9");
+    EXPECT_EQ(again.GetProfileInt(kSectionApn, kValuePass, 0), 1u);
+    EXPECT_EQ(again.GetProfileString(kSectionApn, kValueApn, ""), "internet.telekom");
+    EXPECT_EQ(again.GetProfileString(kSectionApn, kValueUser, ""), "t-mobile");
+    EXPECT_EQ(again.GetProfileString(kSectionApn, kValueCcid, ""), " 89490200001234567890");
+
+    const std::string file = ReadFile(test.FilePath());
+    EXPECT_NE(file.find("[CONFIG]"), std::string::npos);
+    EXPECT_NE(file.find("[APN]"), std::string::npos);
+    EXPECT_NE(test.FilePath().find("/Tolvane QP-715 Manager/"), std::string::npos);
+}
+
+TEST(StoredPassword, RoundTripsThroughTheKeyringAndNeverReachesTheFile) {
+    if (!CTestProfile::KeyringAvailable()) {
+        GTEST_SKIP() << "needs the keyring that scripts/test starts";
+    }
+    CTestProfile test;
+    SaveStoredPassword("s3cr3t-Pw");
+    EXPECT_EQ(LoadStoredPassword(), "s3cr3t-Pw");
+    SaveStoredPassword("");
+    EXPECT_EQ(LoadStoredPassword(), "");
+    SaveStoredPassword("second");
+    EXPECT_EQ(LoadStoredPassword(), "second");
+    EXPECT_EQ(ReadFile(test.FilePath()).find("second"), std::string::npos);
+    EXPECT_FALSE(TakePasswordNotProtectedNotice());
+}
+
+TEST(StoredPassword, AClearCopyIsReadOnceThenReplacedByTheProtectedForm) {
+    if (!CTestProfile::KeyringAvailable()) {
+        GTEST_SKIP() << "needs the keyring that scripts/test starts";
+    }
+    CTestProfile test;
+    // What an older version left in the settings file.
+    test.Profile().WriteProfileString(kSectionApn, kValuePassword, "old-clear");
+    EXPECT_EQ(LoadStoredPassword(), "old-clear");
+    SaveStoredPassword("new-protected");
+    EXPECT_EQ(test.Profile().GetProfileString(kSectionApn, kValuePassword, "gone"), "gone");
+    EXPECT_EQ(ReadFile(test.FilePath()).find("old-clear"), std::string::npos);
+    EXPECT_EQ(LoadStoredPassword(), "new-protected");
+}
+
+TEST(StoredPassword, WithoutAKeyringItIsKeptForTheRunOnlyAndTheUserIsToldOnce) {
+    // No session bus at all: the Secret Service cannot answer.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qp715-bus", 1);
+    CTestProfile test;
+    EXPECT_FALSE(TakePasswordNotProtectedNotice());
+    SaveStoredPassword("only-in-memory");
+    EXPECT_EQ(LoadStoredPassword(), "only-in-memory");
+    EXPECT_TRUE(TakePasswordNotProtectedNotice());
+    EXPECT_FALSE(TakePasswordNotProtectedNotice());
+    SaveStoredPassword("again");
+    EXPECT_FALSE(TakePasswordNotProtectedNotice());
+    EXPECT_EQ(ReadFile(test.FilePath()).find("only-in-memory"), std::string::npos);
+    EXPECT_EQ(ReadFile(test.FilePath()).find("again"), std::string::npos);
+}
