@@ -8,6 +8,7 @@
 
 #include "stores/ApnDocuments.h"
 #include "stores/ApnSearch.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -21,13 +22,6 @@ std::vector<std::string> Apns(CApnSearch& search, const std::string& mcc, const 
         found.push_back(candidate ? candidate->apn : "<none>");
     }
     return found;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace

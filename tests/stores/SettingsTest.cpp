@@ -4,18 +4,8 @@
 #include <sstream>
 
 #include "stores/Settings.h"
+#include "tests/support/Files.h"
 #include "tests/support/TestProfile.h"
-
-namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 TEST(Settings, AFreshUserReadsEveryDefault) {
     CTestProfile test;

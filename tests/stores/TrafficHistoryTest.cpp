@@ -6,6 +6,7 @@
 
 #include "stores/DataDirectory.h"
 #include "stores/TrafficHistory.h"
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -35,12 +36,7 @@ class TrafficHistoryTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(folder); }
 
     void Write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-    std::string Read() const {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Read() const { return ReadFile(file); }
 
     fs::path folder;
     fs::path file;
