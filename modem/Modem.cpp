@@ -1,6 +1,5 @@
 #include "modem/Modem.h"
 
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -25,15 +24,19 @@ void CModem::ProcessData(const char* data, int count) {
     if (data == nullptr || count <= 0) {
         return;
     }
-    // A NUL ends the text; the lines are cut from a copy, never in the caller's buffer.
-    const std::string_view chunk(data, strnlen(data, static_cast<std::size_t>(count)));
+    // Lines are cut from a copy, never in the caller's buffer. A NUL ends its line; what follows
+    // it up to the line's end is dropped, and the lines after it are handed on all the same, so
+    // that a stray NUL cannot swallow a final result.
+    const std::string_view chunk(data, static_cast<std::size_t>(count));
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < chunk.size()) {
         const std::size_t end = chunk.find_first_of("\r\n", pos);
         const std::size_t stop = end == std::string_view::npos ? chunk.size() : end;
-        if (stop > pos) {
-            lines.emplace_back(chunk.substr(pos, stop - pos));
+        const std::size_t nul = chunk.substr(pos, stop - pos).find('\0');
+        const std::size_t length = nul == std::string_view::npos ? stop - pos : nul;
+        if (length > 0) {
+            lines.emplace_back(chunk.substr(pos, length));
         }
         pos = stop + 1;
     }

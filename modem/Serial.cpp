@@ -11,6 +11,14 @@ namespace {
 constexpr auto kPauseAfterWrite = 50ms;
 // A port whose reads keep failing (device gone) is retried at this pace, not in a busy loop.
 constexpr auto kFailedReadPause = 100ms;
+// A burst that stops inside a line waits this long for the rest of the line, so that a short
+// pause in the module's output does not cut an answer (an "OK" cut in two would leave its
+// command unanswered for ever).
+constexpr int kLineCompletionMs = 50;
+
+bool EndsALine(char c) {
+    return c == '\r' || c == '\n';
+}
 }  // namespace
 
 CSerial::CSerial(std::unique_ptr<ISerialPort> port) : m_port(std::move(port)) {}
@@ -87,7 +95,15 @@ void CSerial::ClearLastCommand() {
 void CSerial::ReadThreadProc(std::stop_token stop) {
     char buffer[kReadSize];
     while (!stop.stop_requested()) {
-        const int count = m_port->ReadBurst(buffer, kReadSize);
+        int count = m_port->ReadBurst(buffer, kReadSize, -1);
+        while (count > 0 && count < kReadSize && !EndsALine(buffer[count - 1])) {
+            const int more =
+                m_port->ReadBurst(buffer + count, kReadSize - count, kLineCompletionMs);
+            if (more <= 0) {
+                break;
+            }
+            count += more;
+        }
         if (count > 0) {
             if (m_pReceiver) {
                 m_pReceiver->OnReceive(buffer, count);

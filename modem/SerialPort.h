@@ -14,15 +14,16 @@ class ISerialPort {
     // False when the port cannot be opened or is not a serial port.
     virtual bool Open(const std::string& portName) = 0;
 
-    // Waits for bytes and returns one burst of at most size bytes: the burst ends when about a
-    // millisecond passes without a byte, or when the buffer is full.
-    // Returns the count (> 0), kInterrupted after InterruptRead, or kFailed when the port
-    // reports an error (for example because the device was unplugged).
-    virtual int ReadBurst(char* buffer, int size) = 0;
-    static constexpr int kInterrupted = 0;
+    // Waits up to waitMs (-1: without limit) for the first byte and returns one burst of at most
+    // size bytes: the burst ends when about a millisecond passes without a byte, or when the
+    // buffer is full. Returns the count (> 0), kNothing when the wait ended without a byte or
+    // after InterruptRead, or kFailed when the port reports an error (for example because the
+    // device was unplugged).
+    virtual int ReadBurst(char* buffer, int size, int waitMs) = 0;
+    static constexpr int kNothing = 0;
     static constexpr int kFailed = -1;
 
-    // Makes the pending and every later ReadBurst return kInterrupted at once. Any thread.
+    // Makes the pending and every later ReadBurst return kNothing at once. Any thread.
     virtual void InterruptRead() = 0;
 
     // Writes all bytes; false when the port refuses them or they are not written within 500 ms.

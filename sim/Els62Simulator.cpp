@@ -109,8 +109,8 @@ bool CEls62Simulator::WaitUntilEnded(milliseconds timeout) const {
 
 void CEls62Simulator::Run(std::stop_token stop) {
     while (!stop.stop_requested() && !m_bEnded) {
-        std::sort(m_schedule.begin(), m_schedule.end(),
-                  [](const Scheduled& a, const Scheduled& b) { return a.due < b.due; });
+        std::stable_sort(m_schedule.begin(), m_schedule.end(),
+                         [](const Scheduled& a, const Scheduled& b) { return a.due < b.due; });
         int timeout = -1;
         if (!m_schedule.empty()) {
             const auto left =

@@ -58,9 +58,9 @@ bool CPosixSerialPort::Open(const std::string& portName) {
     return true;
 }
 
-int CPosixSerialPort::ReadBurst(char* buffer, int size) {
+int CPosixSerialPort::ReadBurst(char* buffer, int size, int waitMs) {
     int count = 0;
-    int timeout = -1;  // the first byte may take as long as it takes
+    int timeout = waitMs;
     while (count < size) {
         pollfd fds[2] = {{m_fd.Get(), POLLIN, 0}, {m_wakeRead.Get(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);
@@ -71,7 +71,7 @@ int CPosixSerialPort::ReadBurst(char* buffer, int size) {
             return count > 0 ? count : kFailed;
         }
         if (fds[1].revents != 0) {
-            return count > 0 ? count : kInterrupted;
+            return count > 0 ? count : kNothing;
         }
         if (ready == 0) {
             break;  // quiet gap: the burst is complete

@@ -9,7 +9,7 @@ class CPosixSerialPort : public ISerialPort {
   public:
     CPosixSerialPort();
     bool Open(const std::string& portName) override;
-    int ReadBurst(char* buffer, int size) override;
+    int ReadBurst(char* buffer, int size, int waitMs) override;
     void InterruptRead() override;
     bool Write(std::string_view data) override;
     void Close() override;

@@ -14,7 +14,8 @@ TEST(LineCutting, ChunksBecomeLinesWithoutEmptyOnes) {
         {"\r\n\r\n\n\r", {}},
         {"\r\n+CSQ: 17,9", {"+CSQ: 17,9"}},  // the rest comes in the next chunk
         {"9\r\n\r\nOK\r\n", {"9", "OK"}},
-        {std::string("OK\r\nA\0B\r\nERROR\r\n", 14), {"OK", "A"}},
+        {std::string("OK\r\nA\0B\r\nERROR\r\n", 14), {"OK", "A", "ERROR"}},
+        {std::string("\0junk\r\nOK\r\n", 11), {"OK"}},
         {"one\rtwo\nthree", {"one", "two", "three"}},
     };
     for (const Case& c : cases) {

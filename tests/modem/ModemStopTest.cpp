@@ -24,9 +24,9 @@ class CCountingPort : public ISerialPort {
   public:
     explicit CCountingPort(std::atomic<int>* reads) : m_reads(reads) {}
     bool Open(const std::string& name) override { return m_port->Open(name); }
-    int ReadBurst(char* buffer, int size) override {
+    int ReadBurst(char* buffer, int size, int waitMs) override {
         ++*m_reads;
-        return m_port->ReadBurst(buffer, size);
+        return m_port->ReadBurst(buffer, size, waitMs);
     }
     void InterruptRead() override { m_port->InterruptRead(); }
     bool Write(std::string_view data) override { return m_port->Write(data); }

@@ -140,3 +140,15 @@ TEST(Serial, ACommandQueuedBeforeOpenIsWrittenOnceTheWriterRuns) {
     EXPECT_TRUE(simulator->WaitForCommand("ATE0", 2s));
     serial.Close();
 }
+
+TEST_F(SerialTest, ALineWithAShortPauseInsideArrivesWhole) {
+    Open();
+    simulator->Send("\r\n+CSQ: 1");
+    std::this_thread::sleep_for(10ms);
+    simulator->Send("7,99\r\n");
+    ASSERT_TRUE(Eventually([&] { return recorder.Text() == "\r\n+CSQ: 17,99\r\n"; }));
+    EXPECT_EQ(recorder.Sizes().size(), 1u);
+    // An unterminated tail is still handed on when nothing follows it.
+    simulator->Send("tail");
+    EXPECT_TRUE(Eventually([&] { return recorder.Text().ends_with("tail"); }));
+}

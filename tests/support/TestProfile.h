@@ -20,7 +20,7 @@ class CTestProfile {
     CTestProfile() { InstallAppProfile(&m_profile, &m_vault); }
     ~CTestProfile() { InstallAppProfile(nullptr, nullptr); }
 
-    CQtProfile& Profile() { return m_profile; }
+    IProfile& Profile() { return m_profile; }
     const QString& Name() const { return m_name; }
 
     // The settings file as Qt writes it.

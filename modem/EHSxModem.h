@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "modem/Modem.h"
+#include "stores/ApnSearch.h"
+
+// The modem object of the QP-715: the dialogue with its Cinterion ELS62 module. The start
+// sends the identification and status commands, the answers become modem events for the
+// window, and for a new SIM the dialogue finds a working APN among the built-in candidates,
+// proving each with a ping through the module's internet profile 0.
+class CEHSxModem : public CModem {
+  public:
+    // How long a ping trial may take from its set-up to its statistics line by default: the
+    // module's own 4 echoes of 2 s each, plus the set-up commands and a margin.
+    static constexpr std::chrono::seconds kPingTrialLimit{20};
+
+    CEHSxModem(std::string portName, std::unique_ptr<ISerialPort> port);
+
+    bool Start(IModemEventTarget* pOwner) override;
+    void Poll() override;
+    void OnResponseLine(const char* line) override;
+
+    // Tries the next APN candidate of the network, or reports that none is left.
+    virtual void FindApn(const std::string& mcc, const std::string& mnc);
+
+    // The ping command of the APN trial for the configured target.
+    static std::string PingCommand();
+
+    // Access technology of the serving cell from the last cell-monitor answer: 0 none, 2, 3, 4.
+    int m_nRadioTech = 0;
+    // A trial without an answer within this time counts as failed. Set before the start.
+    std::chrono::milliseconds m_pingTrialLimit = kPingTrialLimit;
+
+  protected:
+    virtual void OnPdpContext(const std::string& line);
+    virtual void OnSignalQuality(const std::string& line);
+    virtual void OnOperator(const std::string& line);
+    virtual void OnIccid(const std::string& line);
+    virtual void OnRegistration(const std::string& line);
+    virtual void OnRssiIndicator(const std::string& line);
+    virtual void OnRevision(const std::string& line);
+    virtual void OnImei(const std::string& line);
+    virtual void OnManufacturer(const std::string& line);
+    virtual void OnModel(const std::string& line);
+    virtual void OnHardware(const std::string& line);
+    virtual void OnApnNotFound();
+    virtual void OnCellMonitor(const std::string& line);
+    virtual void OnError(const std::string& line);
+    virtual void OnFunctionality(const std::string& line);
+    virtual void OnPinRequired(const std::string& line);
+    void OnPingResult(const std::string& line);
+
+  private:
+    void FinishCommand();
+    // Sends field n of the line (cut at ':' and ',') as the event's text, if there is one.
+    void SendField(const std::string& line, std::size_t n, int event);
+    // Asks for the network in numeric form; the answer leads to the next APN candidate.
+    void AskForNumericOperator();
+    // Hands APN, user name and password to the window, one after the other.
+    void SendApnEvents(const std::string& apn, const std::string& user,
+                       const std::string& password);
+    // True when this call ends the pending trial (it may end only once).
+    bool EndPingTrial();
+
+    CApnSearch m_apnSearch;
+
+    // The ping trial under way; the reader thread ends it with its answer, the worker thread
+    // when it takes too long.
+    std::mutex m_trialMutex;
+    std::optional<std::chrono::steady_clock::time_point> m_pingTrialStart;
+};

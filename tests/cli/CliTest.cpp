@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "modem/ModemEvents.h"
+#include "ui/cli/CliOptions.h"
+#include "ui/cli/EventLine.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;  // standard output and standard error together
+};
+
+Result RunCli(const std::string& arguments) {
+    const std::string command = std::string(QP715_CLI) + " " + arguments + " 2>&1";
+    Result result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        result.output.append(buffer, got);
+    }
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string ProfileName() {
+    return std::string("qp715-cli-test-") + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+}  // namespace
+
+TEST(CliOptions, ParsesEveryOptionAndRefusesTheRest) {
+    const auto parsed = ParseCliOptions(
+        {"--simulate=s.txt", "--pin", "1234", "--seconds=5", "--connect", "--profile", "p"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->simulate);
+    EXPECT_EQ(parsed.options->scenario, "s.txt");
+    EXPECT_EQ(parsed.options->pin, "1234");
+    EXPECT_EQ(parsed.options->seconds, 5);
+    EXPECT_TRUE(parsed.options->connect);
+    EXPECT_EQ(parsed.options->profile, "p");
+    EXPECT_EQ(ParseCliOptions({"--port", "/dev/ttyACM0"}).options->port, "/dev/ttyACM0");
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frobnicate"},   {"--port"},       {"--port="},
+        {"--seconds", "x"}, {"--seconds=-1"}, {"--port", "/dev/x", "--simulate"},
+        {"--seconds", "5s"}};
+    for (const auto& arguments : bad) {
+        const auto result = ParseCliOptions(arguments);
+        EXPECT_FALSE(result.options) << arguments[0];
+        EXPECT_FALSE(result.error.empty());
+    }
+}
+
+TEST(CliEventLine, NamesTheEventAndHidesThePassword) {
+    struct Case {
+        WindowMessage message;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{WM_MODEM_EVENT, MODEM_EVENT_SIGNAL_LEVEL, 4, {}}, "MODEM_EVENT_SIGNAL_LEVEL 4"},
+        {{WM_MODEM_EVENT, MODEM_EVENT_RECV_SPEED, -2, {}}, "MODEM_EVENT_RECV_SPEED 4294967294"},
+        {{WM_MODEM_EVENT, MODEM_EVENT_OPERATOR, 0, "\"Telekom.de\""},
+         "MODEM_EVENT_OPERATOR \"Telekom.de\""},
+        {{WM_MODEM_EVENT, MODEM_EVENT_APN, 0, std::nullopt}, "MODEM_EVENT_APN"},
+        {{WM_MODEM_EVENT, MODEM_EVENT_PASSWORD, 0, "secret"}, "MODEM_EVENT_PASSWORD <hidden>"},
+        {{WM_MODEM_EVENT, MODEM_EVENT_PASSWORD, 0, ""}, "MODEM_EVENT_PASSWORD"},
+        {{WM_MODEM_EVENT, MODEM_EVENT_MANUFACTURER, 0, "a\x01z"}, "MODEM_EVENT_MANUFACTURER a?z"},
+        {{WM_MODEM_EVENT, MODEM_EVENT_NO_SIM, 0, {}}, "MODEM_EVENT_NO_SIM"},
+        {{WM_RASDIAL_EVENT, 0x2000, 0, {}}, "WM_RASDIAL_EVENT RASCS_Connected 0"},
+        {{WM_RASDIAL_EVENT, 2, 651, {}}, "WM_RASDIAL_EVENT RASCS_ConnectDevice 651"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatEventLine(c.message), c.line);
+    }
+}
+
+TEST(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
+    const Result result = RunCli("--simulate --seconds 3 --profile " + ProfileName());
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* line :
+         {"MODEM_EVENT_MANUFACTURER Cinterion\n", "MODEM_EVENT_MODEL ELS62-E\n",
+          "MODEM_EVENT_OPERATOR \"Telekom.de\"\n", "MODEM_EVENT_NETWORK_TYPE 3\n",
+          "MODEM_EVENT_SIGNAL_LEVEL 4\n",
+          "MODEM_EVENT_APN internet.t-d1.de\nMODEM_EVENT_USER_NAME\nMODEM_EVENT_PASSWORD "
+          "<hidden>\n"}) {
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
+    }
+    EXPECT_EQ(result.output.find("t-d1\n"), std::string::npos);  // the password itself
+}
+
+TEST(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
+    const std::string scenario = ::testing::TempDir() + "/pin-" + ProfileName() + ".scn";
+    std::ofstream(scenario) << "sim pin 2468\n";
+    const Result result =
+        RunCli("--simulate=" + scenario + " --pin 2468 --seconds 3 --profile " + ProfileName());
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("MODEM_EVENT_PIN_REQUIRED\n"), std::string::npos);
+    EXPECT_NE(result.output.find("MODEM_EVENT_PASSWORD <hidden>\n"), std::string::npos)
+        << result.output;
+}
+
+TEST(Cli, NoSimEndsTheRunWithItsOwnStatus) {
+    const std::string scenario = ::testing::TempDir() + "/nosim-" + ProfileName() + ".scn";
+    std::ofstream(scenario) << "sim absent\n";
+    const Result result =
+        RunCli("--simulate=" + scenario + " --seconds 10 --profile " + ProfileName());
+    EXPECT_EQ(result.status, 3) << result.output;
+    EXPECT_NE(result.output.find("MODEM_EVENT_NO_SIM\n"), std::string::npos);
+}
+
+TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--bogus", 2, "qp715-cli: unknown argument '--bogus' (see qp715-cli --help)\n"},
+        {"--port /dev/no-such-modem --seconds 1", 1,
+         "qp715-cli: cannot open the modem port /dev/no-such-modem\n"},
+        {"--simulate=/no/such/scenario", 2, "qp715-cli: /no/such/scenario: cannot read"},
+    };
+    for (const Case& c : cases) {
+        const Result result = RunCli(c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments;
+        EXPECT_EQ(result.output.rfind(c.says, 0), 0u) << c.arguments << ": " << result.output;
+        EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+    }
+}

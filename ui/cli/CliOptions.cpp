@@ -1,0 +1,97 @@
+#include "ui/cli/CliOptions.h"
+
+#include <charconv>
+
+const char* const kCliHelp = R"(Usage: qp715-cli [OPTIONS]
+
+Runs the QP-715 modem dialogue without a window and prints every modem event as
+one line: the event's name and its value or text, for example
+
+  MODEM_EVENT_SIGNAL_LEVEL 4
+  MODEM_EVENT_OPERATOR "Telekom.de"
+  MODEM_EVENT_APN internet.telekom
+  MODEM_EVENT_NO_SIM
+
+The password event prints "<hidden>" in place of a non-empty password.
+See docs/cli.md for every line it prints.
+
+Options:
+  --port PATH             the modem's AT command port (default: find the modem)
+  --simulate[=SCENARIO]   run against the built-in module simulator, with an
+                          optional scenario file (see docs/simulator.md)
+  --pin PIN               the SIM PIN, sent when the SIM asks for it
+  --seconds N             stop after N seconds (default: run until Ctrl-C)
+  --profile NAME          settings profile to use (default: qp715-manager)
+  -h, --help              show this text
+
+Exit status: 0 when stopped, 1 when the modem cannot be used, 2 for a bad
+argument, 3 when the modem reports that there is no SIM.
+)";
+
+namespace {
+
+bool TakeValue(const std::vector<std::string>& args, std::size_t* i, const std::string& name,
+               std::string* value, std::string* error) {
+    const std::string& arg = args[*i];
+    if (arg.rfind(name + "=", 0) == 0) {
+        *value = arg.substr(name.size() + 1);
+    } else if (*i + 1 < args.size()) {
+        *value = args[++*i];
+    } else {
+        *error = name + " needs a value";
+        return false;
+    }
+    if (value->empty()) {
+        *error = name + " needs a value";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CliParse ParseCliOptions(const std::vector<std::string>& args) {
+    CliOptions options;
+    std::string error;
+    std::string value;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto is = [&](const char* name) {
+            return arg == name || arg.rfind(std::string(name) + "=", 0) == 0;
+        };
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+        } else if (arg == "--simulate") {
+            options.simulate = true;
+        } else if (arg.rfind("--simulate=", 0) == 0) {
+            options.simulate = true;
+            options.scenario = arg.substr(11);
+        } else if (arg == "--connect") {
+            options.connect = true;
+        } else if (is("--port")) {
+            if (!TakeValue(args, &i, "--port", &options.port, &error))
+                return {std::nullopt, error};
+        } else if (is("--pin")) {
+            if (!TakeValue(args, &i, "--pin", &options.pin, &error))
+                return {std::nullopt, error};
+        } else if (is("--profile")) {
+            if (!TakeValue(args, &i, "--profile", &options.profile, &error)) {
+                return {std::nullopt, error};
+            }
+        } else if (is("--seconds")) {
+            if (!TakeValue(args, &i, "--seconds", &value, &error))
+                return {std::nullopt, error};
+            const auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), options.seconds);
+            if (ec != std::errc() || end != value.data() + value.size() || options.seconds < 0) {
+                return {std::nullopt, "--seconds takes a whole number of seconds"};
+            }
+        } else {
+            return {std::nullopt, "unknown argument '" + arg + "'"};
+        }
+    }
+    if (options.simulate && !options.port.empty()) {
+        return {std::nullopt, "--port and --simulate exclude each other"};
+    }
+    return {options, {}};
+}

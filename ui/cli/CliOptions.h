@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What qp715-cli was asked to do.
+struct CliOptions {
+    std::string port;  // empty: find the modem
+    bool simulate = false;
+    std::string scenario;  // with simulate; empty: the simulator's default
+    std::string pin;
+    int seconds = -1;  // -1: until interrupted
+    bool connect = false;
+    std::string profile = "qp715-manager";
+    bool help = false;
+};
+
+struct CliParse {
+    std::optional<CliOptions> options;
+    std::string error;  // one line for the user when options is empty
+};
+
+CliParse ParseCliOptions(const std::vector<std::string>& arguments);
+
+extern const char* const kCliHelp;

@@ -1,0 +1,75 @@
+#include "ui/cli/EventLine.h"
+
+#include "dialup/RasApi.h"
+#include "modem/ModemEvents.h"
+
+namespace {
+
+std::string Printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    return out;
+}
+
+const char* RasStateName(int state) {
+    switch (state) {
+        case RASCS_OpenPort:
+            return "RASCS_OpenPort";
+        case RASCS_PortOpened:
+            return "RASCS_PortOpened";
+        case RASCS_ConnectDevice:
+            return "RASCS_ConnectDevice";
+        case RASCS_DeviceConnected:
+            return "RASCS_DeviceConnected";
+        case RASCS_AllDevicesConnected:
+            return "RASCS_AllDevicesConnected";
+        case RASCS_Authenticate:
+            return "RASCS_Authenticate";
+        case RASCS_AuthNotify:
+            return "RASCS_AuthNotify";
+        case RASCS_AuthRetry:
+            return "RASCS_AuthRetry";
+        case RASCS_AuthLinkSpeed:
+            return "RASCS_AuthLinkSpeed";
+        case RASCS_AuthAck:
+            return "RASCS_AuthAck";
+        case RASCS_Authenticated:
+            return "RASCS_Authenticated";
+        case RASCS_Projected:
+            return "RASCS_Projected";
+        case RASCS_Connected:
+            return "RASCS_Connected";
+        case RASCS_Disconnected:
+            return "RASCS_Disconnected";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string FormatEventLine(const WindowMessage& message) {
+    if (message.message == WM_RASDIAL_EVENT) {
+        const char* state = RasStateName(message.code);
+        return std::string("WM_RASDIAL_EVENT ") + (state ? state : std::to_string(message.code)) +
+               " " + std::to_string(static_cast<unsigned>(message.value));
+    }
+    const char* name = GetModemEventName(message.code);
+    std::string line = name ? name : "MODEM_EVENT_" + std::to_string(message.code);
+    switch (GetModemEventForm(message.code)) {
+        case ModemEventForm::Posted:
+            return line + " " + std::to_string(static_cast<std::uint32_t>(message.value));
+        case ModemEventForm::SentText:
+            if (!message.text || message.text->empty()) {
+                return line;
+            }
+            return line + " " +
+                   (message.code == MODEM_EVENT_PASSWORD ? "<hidden>" : Printable(*message.text));
+        default:
+            return line;
+    }
+}
