@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "dialup/DialUp.h"
+#include "dialup/sim/SimulatedRas.h"
 #include "modem/EHSxModem.h"
 #include "sim/Els62Simulator.h"
 #include "stores/AppProfile.h"
@@ -58,6 +60,8 @@ void RunToApnEvents(benchmark::State& state, const char* scenarioText, bool stor
             state.SkipWithError(error.c_str());
             return;
         }
+        CSimulatedRas ras(scenario, [&](const std::string&) { return simulator.DataPortPath(); });
+        InstallRasApi(&ras);
         CMessageLoop window;
         CEHSxModem modem(simulator.AtPortPath(), MakeSerialPort());
         bool done = false;
@@ -74,6 +78,7 @@ void RunToApnEvents(benchmark::State& state, const char* scenarioText, bool stor
         commands = static_cast<double>(simulator.Commands().size());
         modem.Stop();
         InstallAppProfile(nullptr, nullptr);
+        InstallRasApi(nullptr);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["commands"] = commands;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -85,10 +86,10 @@ class IRasApi {
 
     // Writes or replaces the entry in the default phone book. 0 or an error code.
     virtual unsigned SetEntryProperties(const std::string& entryName, const RasEntry& entry) = 0;
-    // 0: the dial runs on and reports through the notifier, *handle is set. Otherwise an error
-    // code; *handle may have been set all the same.
+    // 0: the dial runs on and reports through the notifier; *handle is set before the first
+    // report. Otherwise an error code; *handle may have been set all the same.
     virtual unsigned Dial(const RasDialParams& params, RasDialNotifier notifier,
-                          HRASCONN* handle) = 0;
+                          std::atomic<HRASCONN>* handle) = 0;
     // 0: the connection is being released.
     virtual unsigned HangUp(HRASCONN handle) = 0;
     // 0 and the state, or an error code (the state then reads as 0).

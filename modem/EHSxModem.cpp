@@ -44,6 +44,7 @@ CEHSxModem::CEHSxModem(std::string portName, std::unique_ptr<ISerialPort> port)
 bool CEHSxModem::Start(IModemEventTarget* pOwner) {
     m_pOwnerWnd = pOwner;
     m_serial.m_pReceiver = this;
+    CreatePhonebookEntry();
     g_pNotifyWnd = pOwner;
     if (!m_serial.Open(m_strPortName)) {
         return false;

@@ -165,6 +165,11 @@ class Parser {
             return TimedLine(s, rest);
         } else if (keyword == "dial") {
             return DialLine(s, words);
+        } else if (keyword == "hangup") {
+            if (rest != "ok" && rest != "fail") {
+                return "hangup takes ok or fail";
+            }
+            s.hangUpFails = rest == "fail";
         } else if (keyword == "rates") {
             int rx = 0;
             int tx = 0;

@@ -60,6 +60,7 @@ struct Scenario {
     std::vector<TimedAction> timeline;
 
     DialBehaviour dial;
+    bool hangUpFails = false;  // the dial-up service refuses every hang-up
     unsigned rxBytesPerSecond = 48000;
     unsigned txBytesPerSecond = 6000;
 };

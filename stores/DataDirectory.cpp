@@ -7,24 +7,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path BaseDirectory() {
+enum class Kind { Data, Config };
+
+fs::path BaseDirectory(Kind kind) {
 #ifdef _WIN32
-    const char* local = std::getenv("LOCALAPPDATA");
+    const char* local = std::getenv(kind == Kind::Data ? "LOCALAPPDATA" : "APPDATA");
     return local && *local ? fs::path(local) : fs::path();
 #else
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/') {
-        return data;
+    const char* set = std::getenv(kind == Kind::Data ? "XDG_DATA_HOME" : "XDG_CONFIG_HOME");
+    if (set && *set == '/') {
+        return set;
     }
     const char* home = std::getenv("HOME");
-    return home && *home ? fs::path(home) / ".local" / "share" : fs::path();
+    if (!home || !*home) {
+        return {};
+    }
+    return kind == Kind::Data ? fs::path(home) / ".local" / "share" : fs::path(home) / ".config";
 #endif
 }
 
-}  // namespace
-
-fs::path UserDataDirectory() {
-    const fs::path base = BaseDirectory();
+fs::path ProgramDirectory(Kind kind) {
+    const fs::path base = BaseDirectory(kind);
     if (base.empty()) {
         return {};
     }
@@ -34,4 +37,14 @@ fs::path UserDataDirectory() {
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
     }
     return fs::is_directory(folder, error) ? folder : fs::path();
+}
+
+}  // namespace
+
+fs::path UserDataDirectory() {
+    return ProgramDirectory(Kind::Data);
+}
+
+fs::path UserConfigDirectory() {
+    return ProgramDirectory(Kind::Config);
 }

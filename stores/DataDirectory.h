@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
-// The program's per-user data folder (on Linux $XDG_DATA_HOME/qp715-manager, by default
-// ~/.local/share/qp715-manager), created readable by the user only if it is missing.
-// Empty when it cannot be had.
+// The program's per-user folders, created readable by the user only if they are missing; empty
+// when they cannot be had. On Linux: data in $XDG_DATA_HOME/qp715-manager (by default
+// ~/.local/share/qp715-manager), configuration in $XDG_CONFIG_HOME/qp715-manager (by default
+// ~/.config/qp715-manager).
 std::filesystem::path UserDataDirectory();
+std::filesystem::path UserConfigDirectory();

@@ -25,21 +25,11 @@ SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second) 
 
 class TrafficHistoryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("qp715-history-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        file = folder / "History";
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     void Write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
     std::string Read() const { return ReadFile(file); }
 
-    fs::path folder;
-    fs::path file;
+    CTempFolder temp;
+    fs::path file = temp.Path() / "History";
 };
 
 constexpr const char* kExampleLine = "31296433;3783544832;31296446;2098969984;1048576;65536\r\n";

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "dialup/DialUp.h"
+#include "dialup/sim/SimulatedRas.h"
 #include "modem/EHSxModem.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/SimulatorFixture.h"
@@ -15,8 +17,18 @@
 // fresh settings profile, and the test's thread as the window that handles every event.
 class CDialogueHarness {
   public:
-    explicit CDialogueHarness(const std::string& scenario) : simulator(StartSimulator(scenario)) {}
-    ~CDialogueHarness() { StopModem(); }
+    explicit CDialogueHarness(const std::string& scenario)
+        : simulator(StartSimulator(scenario)),
+          ras(simulator->GetScenario(),
+              [this](const std::string&) { return simulator->DataPortPath(); }) {
+        InstallRasApi(&ras);
+        InstallErrorBox([this](const std::string& text) { errors.push_back(text); });
+    }
+    ~CDialogueHarness() {
+        StopModem();
+        InstallErrorBox(nullptr);
+        InstallRasApi(nullptr);
+    }
 
     bool StartModem(const std::string& pin = {}) {
         StopModem();
@@ -81,6 +93,8 @@ class CDialogueHarness {
 
     CTestProfile profile;
     std::unique_ptr<sim::CEls62Simulator> simulator;
+    CSimulatedRas ras;
+    std::vector<std::string> errors;  // the error boxes the user would see
     CMessageLoop window;
     std::unique_ptr<CEHSxModem> modem;
     std::vector<std::string> events;
@@ -90,6 +104,9 @@ class CDialogueHarness {
     void Record(const WindowMessage& message) {
         if (message.message == WM_MODEM_EVENT) {
             events.push_back(EventText(message.code, message.value, message.text));
+        } else {
+            events.push_back("WM_RASDIAL_EVENT " + std::to_string(message.code) + " " +
+                             std::to_string(message.value));
         }
     }
 };

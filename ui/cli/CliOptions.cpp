@@ -19,6 +19,10 @@ Options:
   --port PATH             the modem's AT command port (default: find the modem)
   --simulate[=SCENARIO]   run against the built-in module simulator, with an
                           optional scenario file (see docs/simulator.md)
+  --data-port PATH        the modem's data port, for --connect (default: find it)
+  --connect               dial the data connection once the APN settings are
+                          known, print its progress and statistics, and hang
+                          up at the end
   --pin PIN               the SIM PIN, sent when the SIM asks for it
   --seconds N             stop after N seconds (default: run until Ctrl-C)
   --profile NAME          settings profile to use (default: qp715-manager)
@@ -71,6 +75,10 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
         } else if (is("--port")) {
             if (!TakeValue(args, &i, "--port", &options.port, &error))
                 return {std::nullopt, error};
+        } else if (is("--data-port")) {
+            if (!TakeValue(args, &i, "--data-port", &options.dataPort, &error)) {
+                return {std::nullopt, error};
+            }
         } else if (is("--pin")) {
             if (!TakeValue(args, &i, "--pin", &options.pin, &error))
                 return {std::nullopt, error};
@@ -90,8 +98,8 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
             return {std::nullopt, "unknown argument '" + arg + "'"};
         }
     }
-    if (options.simulate && !options.port.empty()) {
-        return {std::nullopt, "--port and --simulate exclude each other"};
+    if (options.simulate && (!options.port.empty() || !options.dataPort.empty())) {
+        return {std::nullopt, "--port and --data-port do not go with --simulate"};
     }
     return {options, {}};
 }

@@ -6,7 +6,8 @@
 
 // What qp715-cli was asked to do.
 struct CliOptions {
-    std::string port;  // empty: find the modem
+    std::string port;      // empty: find the modem
+    std::string dataPort;  // the modem's data port for the dial; empty: find it
     bool simulate = false;
     std::string scenario;  // with simulate; empty: the simulator's default
     std::string pin;

@@ -2,8 +2,13 @@
 
 #include <chrono>
 
+#include "dialup/DialUp.h"
+#include "dialup/DialUpState.h"
+#include "dialup/pppd/PppdRas.h"
+#include "dialup/sim/SimulatedRas.h"
 #include "modem/ModemEvents.h"
 #include "stores/AppProfile.h"
+#include "stores/DataDirectory.h"
 #include "ui/cli/EventLine.h"
 
 namespace {
@@ -19,10 +24,13 @@ CConsoleFrontEnd::CConsoleFrontEnd(CliOptions options, std::ostream& out, std::o
       m_profile(QString::fromStdString(m_options.profile)),
       m_vault(m_options.profile) {
     InstallAppProfile(&m_profile, &m_vault);
+    InstallErrorBox([this](const std::string& text) { m_err << "qp715-cli: " << text << "\n"; });
 }
 
 CConsoleFrontEnd::~CConsoleFrontEnd() {
     CloseModem();
+    InstallRasApi(nullptr);
+    InstallErrorBox(nullptr);
     InstallAppProfile(nullptr, nullptr);
 }
 
@@ -43,9 +51,14 @@ int CConsoleFrontEnd::Run(const std::function<bool()>& interrupted) {
             return 1;
         }
         m_port = m_simulator->AtPortPath();
+        m_ras = std::make_unique<CSimulatedRas>(
+            *scenario.scenario, [this](const std::string&) { return m_simulator->DataPortPath(); });
     } else {
         m_port = m_options.port;
+        m_ras = std::make_unique<CPppdRas>(
+            UserConfigDirectory(), [this](const std::string&) { return m_options.dataPort; });
     }
+    InstallRasApi(m_ras.get());
     if (m_port.empty()) {
         m_err << "qp715-cli: no modem port given (use --port PATH or --simulate)\n";
         return 2;
@@ -63,8 +76,18 @@ int CConsoleFrontEnd::Run(const std::function<bool()>& interrupted) {
             m_err << "qp715-cli: no keyring answered; the APN password is kept for this run only\n";
         }
     }
+    HangUpAtExit();
     CloseModem();
     return m_exitStatus;
+}
+
+void CConsoleFrontEnd::HangUpAtExit() {
+    if (!m_pModem || !g_bRasConnected) {
+        return;
+    }
+    m_pModem->HangUp();
+    // Print what the hang-up posts before the modem goes.
+    m_loop.RunFor([this](const WindowMessage& message) { OnMessage(message); }, kSlice);
 }
 
 bool CConsoleFrontEnd::OpenModem(const std::string& pin) {
@@ -82,10 +105,18 @@ void CConsoleFrontEnd::CloseModem() {
 
 void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
     m_out << FormatEventLine(message) << std::endl;
-    if (message.message != WM_MODEM_EVENT) {
-        return;
+    if (message.message == WM_MODEM_EVENT) {
+        OnModemEvent(message);
     }
-    if (message.code == MODEM_EVENT_NO_SIM) {
+}
+
+void CConsoleFrontEnd::OnModemEvent(const WindowMessage& message) {
+    if (message.code == MODEM_EVENT_USER_NAME) {
+        m_userName = message.text.value_or("");
+    } else if (message.code == MODEM_EVENT_PASSWORD && m_options.connect && !g_bRasConnected &&
+               !g_bRasDialing) {
+        m_pModem->Connect(kPhonebookEntryName, m_userName, message.text.value_or(""));
+    } else if (message.code == MODEM_EVENT_NO_SIM) {
         m_exitStatus = 3;
     } else if (message.code == MODEM_EVENT_PIN_REQUIRED) {
         if (m_options.pin.empty() || m_bPinUsed) {

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "dialup/DialUp.h"
+#include "dialup/DialUpState.h"
+#include "tests/support/DialogueHarness.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Ras(unsigned state, unsigned error = 0) {
+    return "WM_RASDIAL_EVENT " + std::to_string(state) + " " + std::to_string(error);
+}
+
+std::vector<std::string> RasEvents(const CDialogueHarness& h) {
+    std::vector<std::string> found;
+    for (const std::string& event : h.events) {
+        if (event.rfind("WM_RASDIAL_EVENT", 0) == 0) {
+            found.push_back(event);
+        }
+    }
+    return found;
+}
+
+// A started modem whose APN settings are known, ready to dial.
+void StartReady(CDialogueHarness& h) {
+    ASSERT_TRUE(h.StartModem());
+    ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1"));
+}
+
+bool Dial(CDialogueHarness& h, const std::string& user = "", const std::string& password = "") {
+    return h.modem->Connect(kPhonebookEntryName, user, password);
+}
+
+}  // namespace
+
+TEST(DialUp, TheEntryIsWrittenAtEveryStartWithTheModemsDevice) {
+    CDialogueHarness h("");
+    EXPECT_FALSE(h.ras.Entry("QP-715"));
+    for (const char* device : {"Cinterion ELS62 USB Modem", "Cinterion ELS62 USB Modem #2"}) {
+        h.StopModem();
+        h.modem = std::make_unique<CEHSxModem>(h.simulator->AtPortPath(), MakeSerialPort());
+        h.modem->m_strDeviceName = device;
+        ASSERT_TRUE(h.modem->Start(&h.window));
+        ASSERT_TRUE(h.ras.Entry("QP-715"));
+        EXPECT_EQ(h.ras.Entry("QP-715")->deviceName, device);  // rewritten at every start
+    }
+    const auto entry = h.ras.Entry("QP-715");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->options, 0x2210u);
+    EXPECT_EQ(entry->options2, 4u);
+    EXPECT_EQ(entry->localPhoneNumber, "*99#");
+    EXPECT_EQ(entry->netProtocols, 0xCu);
+    EXPECT_EQ(entry->framingProtocol, 1u);
+    EXPECT_EQ(entry->idleDisconnectSeconds, 0xFFFFFFFFu);
+    EXPECT_EQ(entry->deviceType, "modem");
+    EXPECT_EQ(entry->deviceName, "Cinterion ELS62 USB Modem #2");
+}
+
+TEST(DialUp, ProgressReachesTheWindowInRasOrderAndStatisticsFollow) {
+    CDialogueHarness h("rates 2000 1000\n");
+    StartReady(h);
+    ASSERT_TRUE(Dial(h));
+    EXPECT_EQ(g_bRasDialing, 1);
+    ASSERT_TRUE(h.RunUntilEvent(Ras(RASCS_Connected)));
+    EXPECT_EQ(RasEvents(h),
+              (std::vector<std::string>{Ras(RASCS_OpenPort), Ras(RASCS_PortOpened),
+                                        Ras(RASCS_ConnectDevice), Ras(RASCS_DeviceConnected),
+                                        Ras(RASCS_AllDevicesConnected), Ras(RASCS_Authenticate),
+                                        Ras(RASCS_Authenticated), Ras(RASCS_Connected)}));
+    EXPECT_EQ(g_bRasConnected, 1);
+    EXPECT_EQ(g_bRasDialing, 0);
+
+    // One tick: the five statistics in the order 4, 3, 0, 1, 2.
+    const std::size_t before = h.events.size();
+    ASSERT_TRUE(h.RunUntil([&] { return h.events.size() >= before + 10; }, 5s));
+    std::vector<std::string> names;
+    for (std::size_t i = before; i < before + 5; ++i) {
+        names.push_back(h.events[i].substr(0, h.events[i].find(' ')));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"MODEM_EVENT_SEND_BYTES", "MODEM_EVENT_RECV_BYTES",
+                                               "MODEM_EVENT_DURATION", "MODEM_EVENT_SEND_SPEED",
+                                               "MODEM_EVENT_RECV_SPEED"}));
+    // The second tick's speeds are about one second of the scenario's rates.
+    const auto value = [&](std::size_t i) {
+        return std::stoll(h.events[i].substr(h.events[i].find(' ') + 1));
+    };
+    EXPECT_NEAR(static_cast<double>(value(before + 8)), 1000, 300);
+    EXPECT_NEAR(static_cast<double>(value(before + 9)), 2000, 600);
+}
+
+TEST(DialUp, AnErrorDuringTheDialHangsUpClearsTheStateAndStillReachesTheWindow) {
+    CDialogueHarness h("dial fail 2 678\n");
+    StartReady(h);
+    ASSERT_TRUE(Dial(h));
+    ASSERT_TRUE(h.RunUntilEvent(Ras(RASCS_ConnectDevice, 678)));
+    EXPECT_EQ(RasEvents(h), (std::vector<std::string>{Ras(RASCS_OpenPort), Ras(RASCS_PortOpened),
+                                                      Ras(RASCS_ConnectDevice, 678)}));
+    EXPECT_EQ(g_hRasConn, kNoRasConn);
+    EXPECT_EQ(g_bRasDialing, 0);
+    EXPECT_EQ(g_bRasConnected, 0);
+    unsigned state = 0;
+    EXPECT_NE(h.ras.GetConnectStatus(1, &state), 0u);  // the link was hung up
+    EXPECT_TRUE(h.errors.empty());                     // the window decides what the user sees
+}
+
+TEST(DialUp, ARefusedDialShowsItsErrorOnceAndANewDialCanStartAtOnce) {
+    CDialogueHarness h("dial refuse 633\n");
+    StartReady(h);
+    EXPECT_FALSE(Dial(h));
+    EXPECT_EQ(g_bRasDialing, 0);
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0], "The modem is already in use or is not configured properly.");
+    EXPECT_FALSE(Dial(h));  // reaches the service again
+    EXPECT_EQ(h.errors.size(), 2u);
+}
+
+TEST(DialUp, OverlongCredentialsAreRefusedNotCut) {
+    CDialogueHarness h("");
+    StartReady(h);
+    EXPECT_FALSE(Dial(h, std::string(257, 'u'), "pw"));
+    EXPECT_FALSE(Dial(h, "user", std::string(257, 'p')));
+    EXPECT_EQ(g_bRasDialing, 0);
+    ASSERT_EQ(h.errors.size(), 2u);
+    EXPECT_NE(h.errors[0].find("too long"), std::string::npos);
+    EXPECT_TRUE(Dial(h, std::string(256, 'u'), std::string(256, 'p')));
+    EXPECT_TRUE(h.RunUntilEvent(Ras(RASCS_Connected)));
+}
+
+TEST(DialUp, AUsersHangUpIsPostedOnceAndAFailedOneChangesNothing) {
+    {
+        CDialogueHarness h("");
+        StartReady(h);
+        ASSERT_TRUE(Dial(h));
+        ASSERT_TRUE(h.RunUntilEvent(Ras(RASCS_Connected)));
+        EXPECT_TRUE(h.modem->HangUp());
+        EXPECT_EQ(g_bRasConnected, 0);
+        EXPECT_EQ(g_hRasConn, kNoRasConn);
+        h.RunFor(2500ms);  // two monitor ticks
+        const auto events = RasEvents(h);
+        EXPECT_EQ(std::count(events.begin(), events.end(), Ras(RASCS_Disconnected)), 1);
+    }
+    {
+        CDialogueHarness h("hangup fail\n");
+        StartReady(h);
+        ASSERT_TRUE(Dial(h));
+        ASSERT_TRUE(h.RunUntilEvent(Ras(RASCS_Connected)));
+        EXPECT_TRUE(h.modem->HangUp());
+        h.RunFor(1500ms);
+        EXPECT_EQ(g_bRasConnected, 1);
+        EXPECT_FALSE(h.HasEvent(Ras(RASCS_Disconnected)));
+    }
+}
+
+TEST(DialUp, ADropIsNoticedWithinATickAndPostedOnce) {
+    for (const bool unplug : {false, true}) {
+        CDialogueHarness h("");
+        StartReady(h);
+        ASSERT_TRUE(Dial(h));
+        ASSERT_TRUE(h.RunUntilEvent(Ras(RASCS_Connected)));
+        if (unplug) {
+            h.simulator->Unplug();
+        } else {
+            h.simulator->DropDataCall();
+        }
+        ASSERT_TRUE(h.RunUntilEvent(Ras(RASCS_Disconnected), 3s)) << unplug;
+        EXPECT_EQ(g_bRasConnected, 0);
+        EXPECT_EQ(g_bRasDialing, 0);
+        EXPECT_EQ(g_hRasConn, kNoRasConn);
+        h.RunFor(1500ms);
+        const auto events = RasEvents(h);
+        EXPECT_EQ(std::count(events.begin(), events.end(), Ras(RASCS_Disconnected)), 1) << unplug;
+    }
+}
+
+TEST(DialUp, TheFirstSpeedOfASecondConnectionWrapsAroundAsItsCountersRestart) {
+    CDialogueHarness h("rates 100000 50000\n");
+    StartReady(h);
+    ASSERT_TRUE(Dial(h));
+    ASSERT_TRUE(h.RunUntilEvent(Ras(RASCS_Connected)));
+    ASSERT_TRUE(h.RunUntil([&] {
+        return std::count_if(h.events.begin(), h.events.end(), [](const std::string& e) {
+                   return e.rfind("MODEM_EVENT_DURATION", 0) == 0;
+               }) >= 2;
+    }));
+    h.modem->HangUp();
+    h.events.clear();
+    ASSERT_TRUE(Dial(h));
+    ASSERT_TRUE(h.RunUntilEvent(Ras(RASCS_Connected)));
+    ASSERT_TRUE(h.RunUntil([&] {
+        return std::any_of(h.events.begin(), h.events.end(), [](const std::string& e) {
+            return e.rfind("MODEM_EVENT_SEND_SPEED", 0) == 0;
+        });
+    }));
+    const auto speed = std::find_if(h.events.begin(), h.events.end(), [](const std::string& e) {
+        return e.rfind("MODEM_EVENT_SEND_SPEED", 0) == 0;
+    });
+    // The difference taken modulo 2^32: a value with its top bit set, negative as lParam.
+    EXPECT_LT(std::stoll(speed->substr(speed->find(' ') + 1)), 0) << *speed;
+}
+
+TEST(DialUp, TheWorkerEndsAtOnceWhenStoppedDuringItsWait) {
+    CDialogueHarness h("");
+    StartReady(h);
+    auto stopped = std::async(std::launch::async, [&] { h.StopModem(); });
+    EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
+}
