@@ -16,6 +16,10 @@ void CMessageLoop::PostRasDialEvent(unsigned state, unsigned error) {
           nullptr});
 }
 
+void CMessageLoop::PostDeviceChange(unsigned event) {
+    Push({{WM_DEVICECHANGE, static_cast<int>(event), 0, std::nullopt}, nullptr});
+}
+
 void CMessageLoop::SendModemEvent(int code, std::optional<std::string> text, std::stop_token stop) {
     auto handled = std::make_shared<bool>(false);
     Push({{WM_MODEM_EVENT, code, 0, std::move(text)}, handled});

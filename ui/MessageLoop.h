@@ -10,11 +10,12 @@
 #include <optional>
 #include <string>
 
+#include "modem/DeviceList.h"
 #include "modem/ModemEventTarget.h"
 #include "modem/ModemEvents.h"
 
-// One message for the window: WM_MODEM_EVENT (code, value or text) or WM_RASDIAL_EVENT
-// (state in code, error in value).
+// One message for the window: WM_MODEM_EVENT (code, value or text), WM_RASDIAL_EVENT
+// (state in code, error in value) or WM_DEVICECHANGE (event in code).
 struct WindowMessage {
     unsigned message = 0;
     int code = 0;
@@ -31,6 +32,8 @@ class CMessageLoop : public IModemEventTarget {
     void PostModemEvent(int code, std::int32_t value) override;
     void SendModemEvent(int code, std::optional<std::string> text, std::stop_token stop) override;
     void PostRasDialEvent(unsigned state, unsigned error) override;
+    // WM_DEVICECHANGE for a modem-class device: the event in code.
+    void PostDeviceChange(unsigned event);
 
     // On the window's thread: handles messages until the time is up or Quit is called.
     // False once Quit has been called.

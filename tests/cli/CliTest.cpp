@@ -118,6 +118,27 @@ TEST(Cli, NoSimEndsTheRunWithItsOwnStatus) {
     EXPECT_NE(result.output.find("MODEM_EVENT_NO_SIM\n"), std::string::npos);
 }
 
+TEST(Cli, FindsTheSimulatorThroughDiscoveryAndReportsItsArrivalAndRemoval) {
+    const std::string scenario = ::testing::TempDir() + "/unplug-" + ProfileName() + ".scn";
+    std::ofstream(scenario) << "at 2 unplug\n";
+    const Result result =
+        RunCli("--simulate=" + scenario + " --connect --seconds 4 --profile " + ProfileName());
+    EXPECT_EQ(result.status, 0) << result.output;
+    const auto arrival = result.output.find("WM_DEVICECHANGE DBT_DEVICEARRIVAL\n");
+    const auto connected = result.output.find("WM_RASDIAL_EVENT RASCS_Connected 0\n");
+    const auto removal = result.output.find("WM_DEVICECHANGE DBT_DEVICEREMOVECOMPLETE\n");
+    ASSERT_NE(arrival, std::string::npos) << result.output;
+    ASSERT_NE(connected, std::string::npos) << result.output;
+    ASSERT_NE(removal, std::string::npos) << result.output;
+    EXPECT_LT(arrival, connected);
+    EXPECT_LT(connected, removal);
+    // The dropped connection is reported once.
+    const auto disconnected = result.output.find("WM_RASDIAL_EVENT RASCS_Disconnected 0\n");
+    ASSERT_NE(disconnected, std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("WM_RASDIAL_EVENT RASCS_Disconnected", disconnected + 1),
+              std::string::npos);
+}
+
 TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
     struct Case {
         const char* arguments;
@@ -129,6 +150,8 @@ TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
         {"--port /dev/no-such-modem --seconds 1", 1,
          "qp715-cli: cannot open the modem port /dev/no-such-modem\n"},
         {"--simulate=/no/such/scenario", 2, "qp715-cli: /no/such/scenario: cannot read"},
+        // This machine has no USB modem for discovery to find.
+        {"--seconds 1", 1, "qp715-cli: No Modem Found!!\n"},
     };
     for (const Case& c : cases) {
         const Result result = RunCli(c.arguments);

@@ -7,6 +7,8 @@
 #include "dialup/pppd/PppdRas.h"
 #include "dialup/sim/SimulatedRas.h"
 #include "modem/ModemEvents.h"
+#include "modem/ModemFinder.h"
+#include "modem/sim/SimulatedDevices.h"
 #include "stores/AppProfile.h"
 #include "stores/DataDirectory.h"
 #include "ui/cli/EventLine.h"
@@ -32,39 +34,64 @@ CConsoleFrontEnd::~CConsoleFrontEnd() {
     InstallRasApi(nullptr);
     InstallErrorBox(nullptr);
     InstallAppProfile(nullptr, nullptr);
+    m_watch.reset();
+    if (m_simulator) {
+        m_simulator->Stop();  // before the simulated devices it reports to
+    }
 }
 
-int CConsoleFrontEnd::Run(const std::function<bool()>& interrupted) {
+bool CConsoleFrontEnd::SetUp() {
+    const auto notify = [this](DeviceEvent event) { m_loop.PostDeviceChange(event); };
+    sim::Scenario scenario;
     if (m_options.simulate) {
-        sim::ScenarioResult scenario{sim::Scenario{}, {}};
         if (!m_options.scenario.empty()) {
-            scenario = sim::LoadScenarioFile(m_options.scenario);
+            const sim::ScenarioResult loaded = sim::LoadScenarioFile(m_options.scenario);
+            if (!loaded.scenario) {
+                m_err << "qp715-cli: " << m_options.scenario << ": " << loaded.error << "\n";
+                m_exitStatus = 2;
+                return false;
+            }
+            scenario = *loaded.scenario;
         }
-        if (!scenario.scenario) {
-            m_err << "qp715-cli: " << m_options.scenario << ": " << scenario.error << "\n";
-            return 2;
-        }
-        m_simulator = std::make_unique<sim::CEls62Simulator>(*scenario.scenario);
+        m_simulator = std::make_unique<sim::CEls62Simulator>(scenario);
         std::string error;
         if (!m_simulator->Start(&error)) {
             m_err << "qp715-cli: cannot start the simulator: " << error << "\n";
-            return 1;
+            m_exitStatus = 1;
+            return false;
         }
-        m_port = m_simulator->AtPortPath();
-        m_ras = std::make_unique<CSimulatedRas>(
-            *scenario.scenario, [this](const std::string&) { return m_simulator->DataPortPath(); });
+        auto devices = std::make_unique<CSimulatedDevices>(notify);
+        devices->Plug(*m_simulator);
+        m_devices = std::move(devices);
     } else {
-        m_port = m_options.port;
-        m_ras = std::make_unique<CPppdRas>(
-            UserConfigDirectory(), [this](const std::string&) { return m_options.dataPort; });
+        m_devices = std::make_unique<CUdevDeviceList>();
+        m_watch = std::make_unique<CUdevDeviceWatch>(notify);
+        if (!m_watch->Start()) {
+            m_watch.reset();  // no udev monitor: no notices, discovery still works
+        }
+    }
+    // The dial-up device named in the entry is found among the devices, unless given.
+    const auto dataPortOf = [this](const std::string& deviceName) {
+        return m_options.dataPort.empty() ? FindPortOfModemDevice(*m_devices, deviceName)
+                                          : m_options.dataPort;
+    };
+    if (m_options.simulate) {
+        m_ras = std::make_unique<CSimulatedRas>(scenario, dataPortOf);
+    } else {
+        m_ras = std::make_unique<CPppdRas>(UserConfigDirectory(), dataPortOf);
     }
     InstallRasApi(m_ras.get());
-    if (m_port.empty()) {
-        m_err << "qp715-cli: no modem port given (use --port PATH or --simulate)\n";
-        return 2;
+    return true;
+}
+
+int CConsoleFrontEnd::Run(const std::function<bool()>& interrupted) {
+    if (!SetUp()) {
+        return m_exitStatus;
     }
     if (!OpenModem({})) {
-        m_err << "qp715-cli: cannot open the modem port " << m_port << "\n";
+        if (!m_pModem) {
+            m_err << "qp715-cli: No Modem Found!!\n";
+        }
         return 1;
     }
     const auto deadline =
@@ -76,28 +103,35 @@ int CConsoleFrontEnd::Run(const std::function<bool()>& interrupted) {
             m_err << "qp715-cli: no keyring answered; the APN password is kept for this run only\n";
         }
     }
-    HangUpAtExit();
     CloseModem();
+    // Print what the close posted (the end of a connection).
+    m_loop.RunFor([this](const WindowMessage& message) { OnMessage(message); }, kSlice);
     return m_exitStatus;
 }
 
-void CConsoleFrontEnd::HangUpAtExit() {
-    if (!m_pModem || !g_bRasConnected) {
-        return;
-    }
-    m_pModem->HangUp();
-    // Print what the hang-up posts before the modem goes.
-    m_loop.RunFor([this](const WindowMessage& message) { OnMessage(message); }, kSlice);
-}
-
 bool CConsoleFrontEnd::OpenModem(const std::string& pin) {
-    m_pModem = std::make_unique<CEHSxModem>(m_port, MakeSerialPort());
+    if (m_options.port.empty()) {
+        CModemFinder finder(*m_devices);
+        m_pModem = finder.FindModem();
+        if (!m_pModem) {
+            return false;
+        }
+    } else {
+        m_pModem = std::make_unique<CEHSxModem>(m_options.port, MakeSerialPort());
+    }
     m_pModem->m_strSimPin = pin;
-    return m_pModem->Start(&m_loop);
+    if (!m_pModem->Start(&m_loop)) {
+        m_err << "qp715-cli: cannot open the modem port " << m_pModem->GetPortName() << "\n";
+        return false;
+    }
+    return true;
 }
 
 void CConsoleFrontEnd::CloseModem() {
     if (m_pModem) {
+        if (g_bRasConnected) {
+            m_pModem->HangUp();
+        }
         m_pModem->Stop();
         m_pModem.reset();
     }
@@ -107,6 +141,8 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
     m_out << FormatEventLine(message) << std::endl;
     if (message.message == WM_MODEM_EVENT) {
         OnModemEvent(message);
+    } else if (message.message == WM_DEVICECHANGE) {
+        OnDeviceChange(static_cast<unsigned>(message.code));
     }
 }
 
@@ -129,8 +165,16 @@ void CConsoleFrontEnd::OnModemEvent(const WindowMessage& message) {
         m_bPinUsed = true;
         CloseModem();
         if (!OpenModem(m_options.pin)) {
-            m_err << "qp715-cli: cannot open the modem port " << m_port << "\n";
             m_exitStatus = 1;
         }
+    }
+}
+
+void CConsoleFrontEnd::OnDeviceChange(unsigned event) {
+    if (event == DBT_DEVICEREMOVECOMPLETE && m_pModem) {
+        // The modem went: its object goes too, and a new one is made when it comes back.
+        CloseModem();
+    } else if (event == DBT_DEVICEARRIVAL && !m_pModem && m_options.port.empty()) {
+        OpenModem(m_options.pin);
     }
 }

@@ -53,6 +53,11 @@ const char* RasStateName(int state) {
 }  // namespace
 
 std::string FormatEventLine(const WindowMessage& message) {
+    if (message.message == WM_DEVICECHANGE) {
+        return std::string("WM_DEVICECHANGE ") + (message.code == DBT_DEVICEARRIVAL
+                                                      ? "DBT_DEVICEARRIVAL"
+                                                      : "DBT_DEVICEREMOVECOMPLETE");
+    }
     if (message.message == WM_RASDIAL_EVENT) {
         const char* state = RasStateName(message.code);
         return std::string("WM_RASDIAL_EVENT ") + (state ? state : std::to_string(message.code)) +

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// One device present in the machine, as device discovery sees it.
+struct DeviceInfo {
+    // The port name of a port device (COM7, /dev/ttyACM1); empty for devices without one.
+    std::optional<std::string> portName;
+    // The device's description; empty when it cannot be read.
+    std::optional<std::string> description;
+    // The friendly name that the dial-up service knows the device by; empty when unreadable.
+    std::optional<std::string> friendlyName;
+    // A member of the modem device-interface class (the devices a dial-up can use).
+    bool isModem = false;
+};
+
+// The devices present now, in the platform's enumeration order.
+class IDeviceList {
+  public:
+    virtual ~IDeviceList() = default;
+    virtual std::vector<DeviceInfo> Devices() = 0;
+};
+
+// Arrival and removal of modem-class devices, as the window's device-change handler takes them:
+// the message WM_DEVICECHANGE with the event in wParam.
+constexpr unsigned WM_DEVICECHANGE = 0x0219;
+enum DeviceEvent : unsigned {
+    DBT_DEVICEARRIVAL = 0x8000,
+    DBT_DEVICEREMOVECOMPLETE = 0x8004,
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+
+#include "modem/DeviceList.h"
+#include "sim/Els62Simulator.h"
+
+// The module simulator as a device of the machine: while plugged in, its AT port is a port
+// device with the module's AT-port description and its data port a modem-class device with the
+// module's friendly name, so discovery finds it as it finds the real modem. Plugging in gives
+// an arrival notice, the simulator's unplug a removal notice. The simulator must be stopped
+// before this object goes.
+class CSimulatedDevices : public IDeviceList {
+  public:
+    // notify runs on the caller's thread for Plug, on the simulator's thread for its unplug.
+    explicit CSimulatedDevices(std::function<void(DeviceEvent)> notify);
+
+    void Plug(sim::CEls62Simulator& simulator);
+    std::vector<DeviceInfo> Devices() override;
+
+  private:
+    std::function<void(DeviceEvent)> m_notify;
+    std::mutex m_mutex;
+    sim::CEls62Simulator* m_simulator = nullptr;  // null while unplugged
+};

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+#include "modem/ModemFinder.h"
+#include "modem/sim/SimulatedDevices.h"
+#include "modem/udev/UdevDeviceList.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/SimulatorFixture.h"
+
+namespace {
+
+// A device list as the platform would report it.
+class CListedDevices : public IDeviceList {
+  public:
+    explicit CListedDevices(std::vector<DeviceInfo> devices) : m_devices(std::move(devices)) {}
+    std::vector<DeviceInfo> Devices() override { return m_devices; }
+
+  private:
+    std::vector<DeviceInfo> m_devices;
+};
+
+DeviceInfo Port(const std::string& port, std::optional<std::string> description) {
+    DeviceInfo device;
+    device.portName = port;
+    device.description = std::move(description);
+    return device;
+}
+
+DeviceInfo Modem(const std::string& port, const std::string& friendlyName) {
+    DeviceInfo device;
+    device.portName = port;
+    device.description = friendlyName;
+    device.friendlyName = friendlyName;
+    device.isModem = true;
+    return device;
+}
+
+}  // namespace
+
+TEST(ModemFinder, MatchingRules) {
+    struct Case {
+        const char* name;
+        std::vector<DeviceInfo> devices;
+        std::optional<std::string> port;  // empty: no modem found
+        std::string deviceName;
+        int match;
+    };
+    const Case cases[] = {
+        {"the first of two matching ports",
+         {Port("COM3", "Cinterion ELS62 USB Com Port1"),
+          Port("COM9", "Cinterion ELS62 USB Com Port1")},
+         "COM3",
+         "",
+         0},
+        {"other letter case does not match",
+         {Port("COM3", "cinterion els62 usb com port1")},
+         std::nullopt,
+         "",
+         -1},
+        {"the text may stand anywhere",
+         {Port("COM1", "Serial"), Port("COM7", "Thales Cinterion ELS62 USB Com Port1 (COM7)")},
+         "COM7",
+         "",
+         1},
+        {"a modem device's description is not the AT port",
+         {Modem("COM4", "Cinterion ELS62 USB Modem")},
+         std::nullopt,
+         "",
+         -1},
+        {"an unreadable description keeps the lists aligned",
+         {Port("COM1", std::nullopt), Port("COM2", "Cinterion ELS62 USB Com Port1")},
+         "COM2",
+         "",
+         1},
+        {"the port without a modem-class device gives an empty device name",
+         {Port("COM5", "Cinterion ELS62 USB Com Port1"), Port("COM6", "Cinterion ELS62 USB Modem")},
+         "COM5",
+         "",
+         0},
+        {"port and device name come from different modems",
+         {Modem("COM4", "Cinterion ELS62 USB Modem #3"), Port("COM5", "Other"),
+          Port("COM8", "Cinterion ELS62 USB Com Port1"),
+          Modem("COM9", "Cinterion ELS62 USB Modem")},
+         "COM8",
+         "Cinterion ELS62 USB Modem #3",
+         2},
+        {"no devices", {}, std::nullopt, "", -1},
+    };
+    for (const Case& c : cases) {
+        CListedDevices devices(c.devices);
+        CModemFinder finder(devices);
+        const auto modem = finder.FindModem();
+        EXPECT_EQ(modem != nullptr, c.port.has_value()) << c.name;
+        EXPECT_EQ(finder.m_nMatch, c.match) << c.name;
+        EXPECT_EQ(finder.m_arrPorts.size(), finder.m_arrDescriptions.size()) << c.name;
+        if (modem) {
+            EXPECT_EQ(modem->GetPortName(), *c.port) << c.name;
+            EXPECT_EQ(modem->m_strDeviceName, c.deviceName) << c.name;
+        }
+    }
+    CListedDevices devices({Port("COM1", std::nullopt), Modem("COM4", "Cinterion ELS62 USB Modem"),
+                            Port("COM2", "x")});
+    CModemFinder finder(devices);
+    finder.EnumPorts();
+    EXPECT_EQ(finder.m_arrPorts, (std::vector<std::string>{"COM1", "COM4", "COM2"}));
+    EXPECT_EQ(finder.m_arrDescriptions,
+              (std::vector<std::string>{"", "Cinterion ELS62 USB Modem", "x"}));
+    EXPECT_EQ(FindPortOfModemDevice(devices, "Cinterion ELS62 USB Modem"), "COM4");
+    EXPECT_EQ(FindPortOfModemDevice(devices, "Cinterion ELS62 USB"), "");
+}
+
+TEST(UdevDevices, RecordedPropertiesBecomeTheDevicesDiscoveryMatches) {
+    // As "udevadm info" shows the module's ports with the program's rule installed, and an
+    // unrelated USB serial adapter.
+    const std::map<std::string, std::string> atPort = {
+        {"DEVNAME", "/dev/ttyACM1"},
+        {"SUBSYSTEM", "tty"},
+        {"ID_VENDOR_ID", "1e2d"},
+        {"ID_MODEL_ID", "00d0"},
+        {"ID_MODEL", "ELS62-E"},
+        {"ID_USB_INTERFACE_NUM", "02"},
+        {"QP715_DESCRIPTION", "Cinterion ELS62 USB Com Port1"},
+        {"QP715_FRIENDLY_NAME", "Cinterion ELS62 USB Com Port1"},
+    };
+    const std::map<std::string, std::string> dataPort = {
+        {"DEVNAME", "/dev/ttyACM0"},
+        {"ID_USB_INTERFACE_NUM", "00"},
+        {"QP715_DESCRIPTION", "Cinterion ELS62 USB Modem"},
+        {"QP715_FRIENDLY_NAME", "Cinterion ELS62 USB Modem"},
+        {"QP715_CLASS", "modem"},
+    };
+    const std::map<std::string, std::string> adapter = {
+        {"DEVNAME", "/dev/ttyUSB0"},
+        {"ID_MODEL", "FT232R_USB_UART"},
+        {"ID_MODEL_FROM_DATABASE", "FT232 Serial (UART) IC"},
+    };
+    const std::map<std::string, std::string> bare = {{"DEVNAME", "/dev/ttyACM5"}};
+
+    CListedDevices devices({DeviceFromUdevProperties(adapter), DeviceFromUdevProperties(dataPort),
+                            DeviceFromUdevProperties(atPort), DeviceFromUdevProperties(bare)});
+    CModemFinder finder(devices);
+    const auto modem = finder.FindModem();
+    ASSERT_TRUE(modem);
+    EXPECT_EQ(modem->GetPortName(), "/dev/ttyACM1");
+    EXPECT_EQ(modem->m_strDeviceName, "Cinterion ELS62 USB Modem");
+    EXPECT_EQ(finder.m_arrDescriptions,
+              (std::vector<std::string>{"FT232 Serial (UART) IC", "Cinterion ELS62 USB Modem",
+                                        "Cinterion ELS62 USB Com Port1", ""}));
+    EXPECT_FALSE(DeviceFromUdevProperties(adapter).isModem);
+    EXPECT_FALSE(DeviceFromUdevProperties(bare).description);
+}
+
+TEST(UdevDevices, ListingAndWatchingWorkWhereverUdevIs) {
+    // This machine has no udev daemon and no USB bus: the list is whatever the kernel shows
+    // (often nothing) and the watch starts and stops without delay.
+    CUdevDeviceList list;
+    for (const DeviceInfo& device : list.Devices()) {
+        EXPECT_TRUE(device.portName);
+    }
+    auto stopped = std::async(std::launch::async, [] {
+        CUdevDeviceWatch watch([](DeviceEvent) {});
+        watch.Start();
+    });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
+TEST(SimulatedDevices, TheSimulatorArrivesIsFoundAndLeavesWhenUnplugged) {
+    auto simulator = StartSimulator();
+    std::mutex mutex;
+    std::vector<DeviceEvent> notices;
+    CSimulatedDevices devices([&](DeviceEvent event) {
+        std::lock_guard lock(mutex);
+        notices.push_back(event);
+    });
+    EXPECT_TRUE(devices.Devices().empty());
+    devices.Plug(*simulator);
+    CModemFinder finder(devices);
+    const auto modem = finder.FindModem();
+    ASSERT_TRUE(modem);
+    EXPECT_EQ(modem->GetPortName(), simulator->AtPortPath());
+    EXPECT_EQ(modem->m_strDeviceName, "Cinterion ELS62 USB Modem");
+    EXPECT_EQ(FindPortOfModemDevice(devices, modem->m_strDeviceName), simulator->DataPortPath());
+
+    simulator->Unplug();
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard lock(mutex);
+        return notices.size() == 2;
+    }));
+    EXPECT_EQ(notices, (std::vector<DeviceEvent>{DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE}));
+    CModemFinder again(devices);
+    EXPECT_FALSE(again.FindModem());
+    EXPECT_TRUE(again.m_arrPorts.empty());
+    simulator->Stop();
+}
