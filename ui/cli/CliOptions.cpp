@@ -56,46 +56,49 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t* i, const std::
 
 CliParse ParseCliOptions(const std::vector<std::string>& args) {
     CliOptions options;
-    std::string error;
-    std::string value;
+    std::string seconds;
+    // Options that take a value, as "--name value" or "--name=value".
+    const std::pair<const char*, std::string*> valued[] = {
+        {"--port", &options.port}, {"--data-port", &options.dataPort},
+        {"--pin", &options.pin},   {"--profile", &options.profile},
+        {"--seconds", &seconds},
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const auto is = [&](const char* name) {
-            return arg == name || arg.rfind(std::string(name) + "=", 0) == 0;
-        };
         if (arg == "-h" || arg == "--help") {
             options.help = true;
-        } else if (arg == "--simulate") {
+            continue;
+        }
+        if (arg == "--simulate" || arg.rfind("--simulate=", 0) == 0) {
             options.simulate = true;
-        } else if (arg.rfind("--simulate=", 0) == 0) {
-            options.simulate = true;
-            options.scenario = arg.substr(11);
-        } else if (arg == "--connect") {
+            options.scenario = arg.size() > 10 ? arg.substr(11) : std::string();
+            continue;
+        }
+        if (arg == "--connect") {
             options.connect = true;
-        } else if (is("--port")) {
-            if (!TakeValue(args, &i, "--port", &options.port, &error))
-                return {std::nullopt, error};
-        } else if (is("--data-port")) {
-            if (!TakeValue(args, &i, "--data-port", &options.dataPort, &error)) {
-                return {std::nullopt, error};
+            continue;
+        }
+        bool known = false;
+        for (const auto& [name, value] : valued) {
+            const std::string option = name;
+            if (arg == option || arg.rfind(option + "=", 0) == 0) {
+                std::string error;
+                if (!TakeValue(args, &i, option, value, &error)) {
+                    return {std::nullopt, error};
+                }
+                known = true;
+                break;
             }
-        } else if (is("--pin")) {
-            if (!TakeValue(args, &i, "--pin", &options.pin, &error))
-                return {std::nullopt, error};
-        } else if (is("--profile")) {
-            if (!TakeValue(args, &i, "--profile", &options.profile, &error)) {
-                return {std::nullopt, error};
-            }
-        } else if (is("--seconds")) {
-            if (!TakeValue(args, &i, "--seconds", &value, &error))
-                return {std::nullopt, error};
-            const auto [end, ec] =
-                std::from_chars(value.data(), value.data() + value.size(), options.seconds);
-            if (ec != std::errc() || end != value.data() + value.size() || options.seconds < 0) {
-                return {std::nullopt, "--seconds takes a whole number of seconds"};
-            }
-        } else {
+        }
+        if (!known) {
             return {std::nullopt, "unknown argument '" + arg + "'"};
+        }
+    }
+    if (!seconds.empty()) {
+        const auto [end, ec] =
+            std::from_chars(seconds.data(), seconds.data() + seconds.size(), options.seconds);
+        if (ec != std::errc() || end != seconds.data() + seconds.size() || options.seconds < 0) {
+            return {std::nullopt, "--seconds takes a whole number of seconds"};
         }
     }
     if (options.simulate && (!options.port.empty() || !options.dataPort.empty())) {
