@@ -1,6 +1,5 @@
 #include "sim/Els62Simulator.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -20,13 +19,10 @@ CEls62Simulator::~CEls62Simulator() {
 }
 
 bool CEls62Simulator::Start(std::string* error) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (!m_wake.Valid()) {
         *error = "cannot create a pipe";
         return false;
     }
-    m_wakeRead.Reset(fds[0]);
-    m_wakeWrite.Reset(fds[1]);
     if (!m_ports[0].Open(error) || !m_ports[1].Open(error)) {
         return false;
     }
@@ -44,7 +40,7 @@ bool CEls62Simulator::Start(std::string* error) {
 void CEls62Simulator::Stop() {
     if (m_thread.joinable()) {
         m_thread.request_stop();
-        Wake();
+        m_wake.Wake();
         m_thread.join();
     }
     for (auto& port : m_ports) {
@@ -55,17 +51,12 @@ void CEls62Simulator::Stop() {
     m_changed.notify_all();
 }
 
-void CEls62Simulator::Wake() {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(m_wakeWrite.Get(), &byte, 1);
-}
-
 void CEls62Simulator::Unplug() {
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back({Request::What::Unplug, {}});
     }
-    Wake();
+    m_wake.Wake();
 }
 
 void CEls62Simulator::Send(const std::string& bytes) {
@@ -73,7 +64,7 @@ void CEls62Simulator::Send(const std::string& bytes) {
         std::lock_guard lock(m_mutex);
         m_requests.push_back({Request::What::Send, bytes});
     }
-    Wake();
+    m_wake.Wake();
 }
 
 void CEls62Simulator::DropDataCall() {
@@ -81,7 +72,7 @@ void CEls62Simulator::DropDataCall() {
         std::lock_guard lock(m_mutex);
         m_requests.push_back({Request::What::Drop, {}});
     }
-    Wake();
+    m_wake.Wake();
 }
 
 void CEls62Simulator::SetUnplugHandler(std::function<void()> handler) {
@@ -119,14 +110,12 @@ void CEls62Simulator::Run(std::stop_token stop) {
         }
         pollfd fds[3] = {{m_ports[0].Master(), POLLIN, 0},
                          {m_ports[1].Master(), POLLIN, 0},
-                         {m_wakeRead.Get(), POLLIN, 0}};
+                         {m_wake.ReadFd(), POLLIN, 0}};
         if (::poll(fds, 3, timeout) < 0 && errno != EINTR) {
             break;
         }
         if (fds[2].revents & POLLIN) {
-            char drain[64];
-            while (::read(m_wakeRead.Get(), drain, sizeof drain) > 0) {
-            }
+            m_wake.Drain();
             TakeRequests();
         }
         for (int port = 0; port < 2 && !m_bEnded; ++port) {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "modem/posix/UniqueFd.h"
+#include "modem/posix/WakePipe.h"
 #include "sim/Els62Module.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/Scenario.h"
@@ -73,7 +73,6 @@ class CEls62Simulator {
     void WriteAll(int port, const std::string& bytes);
     void TakeRequests();
     void DoUnplug();
-    void Wake();
 
     Scenario m_scenario;
     CEls62Module m_module;
@@ -83,8 +82,7 @@ class CEls62Simulator {
     std::vector<Scheduled> m_schedule;
     bool m_bEnded = false;  // simulator thread only; m_bEndedShared for the others
 
-    CUniqueFd m_wakeRead;
-    CUniqueFd m_wakeWrite;
+    CWakePipe m_wake;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<Request> m_requests;

@@ -41,14 +41,6 @@ std::unique_ptr<ISerialPort> MakeSerialPort() {
     return std::make_unique<CPosixSerialPort>();
 }
 
-CPosixSerialPort::CPosixSerialPort() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        m_wakeRead.Reset(fds[0]);
-        m_wakeWrite.Reset(fds[1]);
-    }
-}
-
 bool CPosixSerialPort::Open(const std::string& portName) {
     CUniqueFd fd(::open(portName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.Valid() || !::isatty(fd.Get()) || !Configure(fd.Get())) {
@@ -62,7 +54,7 @@ int CPosixSerialPort::ReadBurst(char* buffer, int size, int waitMs) {
     int count = 0;
     int timeout = waitMs;
     while (count < size) {
-        pollfd fds[2] = {{m_fd.Get(), POLLIN, 0}, {m_wakeRead.Get(), POLLIN, 0}};
+        pollfd fds[2] = {{m_fd.Get(), POLLIN, 0}, {m_interrupt.ReadFd(), POLLIN, 0}};
         const int ready = ::poll(fds, 2, timeout);
         if (ready < 0) {
             if (errno == EINTR) {
@@ -91,8 +83,7 @@ int CPosixSerialPort::ReadBurst(char* buffer, int size, int waitMs) {
 }
 
 void CPosixSerialPort::InterruptRead() {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = ::write(m_wakeWrite.Get(), &byte, 1);
+    m_interrupt.Wake();
 }
 
 bool CPosixSerialPort::Write(std::string_view data) {

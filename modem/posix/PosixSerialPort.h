@@ -2,12 +2,12 @@
 
 #include "modem/SerialPort.h"
 #include "modem/posix/UniqueFd.h"
+#include "modem/posix/WakePipe.h"
 
 // A tty opened raw at 9600 8N1 with termios. A burst ends after a quiet gap of about a
 // millisecond, like a Windows read with an inter-byte time-out of 1 ms.
 class CPosixSerialPort : public ISerialPort {
   public:
-    CPosixSerialPort();
     bool Open(const std::string& portName) override;
     int ReadBurst(char* buffer, int size, int waitMs) override;
     void InterruptRead() override;
@@ -16,7 +16,6 @@ class CPosixSerialPort : public ISerialPort {
 
   private:
     CUniqueFd m_fd;
-    // Written once by InterruptRead and never drained, so every later wait wakes at once.
-    CUniqueFd m_wakeRead;
-    CUniqueFd m_wakeWrite;
+    // Woken once by InterruptRead and never drained, so every later wait wakes at once.
+    CWakePipe m_interrupt;
 };

@@ -1,19 +1,28 @@
 #include "modem/udev/UdevDeviceList.h"
 
-#include <fcntl.h>
 #include <libudev.h>
 #include <poll.h>
-#include <unistd.h>
 
-#include <memory>
+#include <cerrno>
+
+void UdevUnref::operator()(udev* context) const {
+    udev_unref(context);
+}
+
+void UdevUnref::operator()(udev_device* device) const {
+    udev_device_unref(device);
+}
+
+void UdevUnref::operator()(udev_enumerate* enumerate) const {
+    udev_enumerate_unref(enumerate);
+}
+
+void UdevUnref::operator()(udev_monitor* monitor) const {
+    udev_monitor_unref(monitor);
+}
 
 namespace {
 
-struct UdevUnref {
-    void operator()(udev* u) const { udev_unref(u); }
-    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
-    void operator()(udev_device* d) const { udev_device_unref(d); }
-};
 template <typename T>
 using UdevPtr = std::unique_ptr<T, UdevUnref>;
 
@@ -88,30 +97,19 @@ CUdevDeviceWatch::CUdevDeviceWatch(std::function<void(DeviceEvent)> notify)
 CUdevDeviceWatch::~CUdevDeviceWatch() {
     if (m_thread.joinable()) {
         m_thread.request_stop();
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t ignored = ::write(m_wakeWrite.Get(), &byte, 1);
+        m_wake.Wake();
         m_thread.join();
-    }
-    if (m_monitor) {
-        udev_monitor_unref(m_monitor);
-    }
-    if (m_udev) {
-        udev_unref(m_udev);
     }
 }
 
 bool CUdevDeviceWatch::Start() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        return false;
+    m_udev.reset(udev_new());
+    if (m_udev) {
+        m_monitor.reset(udev_monitor_new_from_netlink(m_udev.get(), "udev"));
     }
-    m_wakeRead.Reset(fds[0]);
-    m_wakeWrite.Reset(fds[1]);
-    m_udev = udev_new();
-    m_monitor = m_udev ? udev_monitor_new_from_netlink(m_udev, "udev") : nullptr;
-    if (!m_monitor ||
-        udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "tty", nullptr) < 0 ||
-        udev_monitor_enable_receiving(m_monitor) < 0) {
+    if (!m_wake.Valid() || !m_monitor ||
+        udev_monitor_filter_add_match_subsystem_devtype(m_monitor.get(), "tty", nullptr) < 0 ||
+        udev_monitor_enable_receiving(m_monitor.get()) < 0) {
         return false;
     }
     m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
@@ -120,12 +118,18 @@ bool CUdevDeviceWatch::Start() {
 
 void CUdevDeviceWatch::Run(std::stop_token stop) {
     while (!stop.stop_requested()) {
-        pollfd fds[2] = {{udev_monitor_get_fd(m_monitor), POLLIN, 0},
-                         {m_wakeRead.Get(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0) {
-            continue;  // interrupted, or the stop request
+        pollfd fds[2] = {{udev_monitor_get_fd(m_monitor.get()), POLLIN, 0},
+                         {m_wake.ReadFd(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;  // a failing wait would only spin
         }
-        UdevPtr<udev_device> device(udev_monitor_receive_device(m_monitor));
+        if (fds[1].revents != 0) {
+            continue;  // the stop request
+        }
+        UdevPtr<udev_device> device(udev_monitor_receive_device(m_monitor.get()));
         if (!device || !DeviceFromUdevProperties(PropertiesOf(device.get())).isModem) {
             continue;
         }

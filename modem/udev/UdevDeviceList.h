@@ -2,11 +2,25 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "modem/DeviceList.h"
-#include "modem/posix/UniqueFd.h"
+#include "modem/posix/WakePipe.h"
+
+struct udev;
+struct udev_device;
+struct udev_enumerate;
+struct udev_monitor;
+
+// Releases libudev's objects, for std::unique_ptr.
+struct UdevUnref {
+    void operator()(udev* context) const;
+    void operator()(udev_device* device) const;
+    void operator()(udev_enumerate* enumerate) const;
+    void operator()(udev_monitor* monitor) const;
+};
 
 // What a tty device's udev properties tell discovery. The udev rule of the program
 // (resources/udev/70-qp715-manager.rules) gives the module's interfaces the descriptions that
@@ -36,9 +50,8 @@ class CUdevDeviceWatch {
     void Run(std::stop_token stop);
 
     std::function<void(DeviceEvent)> m_notify;
-    CUniqueFd m_wakeRead;
-    CUniqueFd m_wakeWrite;
-    struct udev* m_udev = nullptr;
-    struct udev_monitor* m_monitor = nullptr;
+    CWakePipe m_wake;
+    std::unique_ptr<udev, UdevUnref> m_udev;
+    std::unique_ptr<udev_monitor, UdevUnref> m_monitor;  // released before its context
     std::jthread m_thread;
 };
