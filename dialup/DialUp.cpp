@@ -1,6 +1,7 @@
 #include "dialup/DialUp.h"
 
 #include "dialup/DialUpState.h"
+#include "dialup/RasErrors.h"
 #include "modem/Modem.h"
 
 namespace {
@@ -8,16 +9,17 @@ namespace {
 IRasApi* g_ras = nullptr;
 std::function<void(const std::string&)> g_showError;
 
-// Error of a dial whose user name or password is longer than the dial record takes.
-constexpr unsigned kErrorFieldTooLong = 87;  // the platform's "invalid parameter"
-
 void ShowRasError(unsigned code) {
-    const auto text = code == kErrorFieldTooLong
-                          ? std::optional<std::string>(
-                                "The user name or password is too long (at most 256 characters).")
-                          : RasApi().GetErrorString(code);
+    const auto text = RasApi().GetErrorString(code);
     if (text && g_showError) {
         g_showError(*text);
+    }
+}
+
+// Hangs up the connection in g_hRasConn, if there is one, and forgets it.
+void ReleaseConnection() {
+    if (const HRASCONN handle = g_hRasConn.exchange(kNoRasConn); handle != kNoRasConn) {
+        RasApi().HangUp(handle);
     }
 }
 
@@ -64,7 +66,7 @@ bool DialEntry(const std::string& entryName, const std::string& userName,
                const std::string& password) {
     if (entryName.size() > kRasMaxDialField || userName.size() > kRasMaxDialField ||
         password.size() > kRasMaxDialField) {
-        ShowRasError(kErrorFieldTooLong);
+        ShowRasError(ERROR_INVALID_PARAMETER);
         return false;
     }
     g_bRasDialing = 1;
@@ -74,10 +76,7 @@ bool DialEntry(const std::string& entryName, const std::string& userName,
     params.password = password;
     const unsigned error = RasApi().Dial(params, RasDialCallback, &g_hRasConn);
     if (error != 0) {
-        // A handle stored together with the error is released before it is forgotten.
-        if (const HRASCONN handle = g_hRasConn.exchange(kNoRasConn); handle != kNoRasConn) {
-            RasApi().HangUp(handle);
-        }
+        ReleaseConnection();  // a handle stored together with the error
         ShowRasError(error);
         g_bRasDialing = 0;
         return false;
@@ -95,9 +94,7 @@ void RasDialCallback(unsigned, unsigned state, unsigned error) {
         g_bRasDialing = 0;
     }
     if (error != 0) {
-        if (const HRASCONN handle = g_hRasConn.exchange(kNoRasConn); handle != kNoRasConn) {
-            RasApi().HangUp(handle);
-        }
+        ReleaseConnection();
         g_bRasDialing = 0;
         g_bRasConnected = 0;
     }
@@ -120,7 +117,7 @@ unsigned GetRasConnectState() {
         // Gone without a notice: the line dropped or the modem was pulled out.
         g_bRasConnected = 0;
         g_bRasDialing = 0;
-        RasApi().HangUp(g_hRasConn.exchange(kNoRasConn));
+        ReleaseConnection();
         PostToWindow(RASCS_Disconnected, 0);
     }
     return state;

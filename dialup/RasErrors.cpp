@@ -4,6 +4,8 @@ std::optional<std::string> RasErrorText(unsigned code) {
     switch (code) {
         case ERROR_INVALID_HANDLE:
             return "The connection no longer exists.";
+        case ERROR_INVALID_PARAMETER:
+            return "The user name or password is too long (at most 256 characters).";
         case ERROR_PORT_NOT_AVAILABLE:
             return "The connection could not be established, so its port was closed.";
         case ERROR_CANNOT_FIND_PHONEBOOK_ENTRY:

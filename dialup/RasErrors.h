@@ -6,6 +6,7 @@
 // Error codes of the dial-up service that the backends report, with the meaning RAS gives them.
 enum RasError : unsigned {
     ERROR_INVALID_HANDLE = 6,
+    ERROR_INVALID_PARAMETER = 87,  // a user name or password longer than the dial record
     ERROR_PORT_NOT_AVAILABLE = 619,
     ERROR_CANNOT_FIND_PHONEBOOK_ENTRY = 623,
     ERROR_PORT_DISCONNECTED = 628,
