@@ -5,9 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
-#include "stores/DataDirectory.h"
+#include "stores/UserFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +99,7 @@ void CTrafficHistory::AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMT
     m_records.push_back(record);
 
     const bool needsLineBreak = !EndsWithLineBreak(m_file);
+    CreatePrivateFile(m_file);  // a file that cannot be made private is still appended to
     std::ofstream out(m_file, std::ios::binary | std::ios::app);
     if (!out) {
         return;  // the record stays in the list only
@@ -111,9 +111,6 @@ void CTrafficHistory::AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMT
         << record.ftEnd.dwHighDateTime << ';' << record.ftEnd.dwLowDateTime << ';'
         << static_cast<std::int32_t>(received) << ';' << static_cast<std::int32_t>(sent) << "\r\n";
     out.flush();
-    std::error_code error;
-    fs::permissions(m_file, fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace, error);
 }
 
 CTrafficHistory& GetTrafficHistory() {

@@ -1,8 +1,5 @@
 #include "dialup/pppd/PppdConfig.h"
 
-#include <fstream>
-#include <system_error>
-
 namespace fs = std::filesystem;
 
 std::optional<std::string> QuotePppdWord(const std::string& text) {
@@ -69,23 +66,4 @@ std::optional<std::string> PppdDialOptions(const std::string& userName) {
         return std::nullopt;
     }
     return "user " + *user + "\n";
-}
-
-bool WritePrivateFile(const fs::path& file, const std::string& text) {
-    std::error_code error;
-    {
-        // Created empty first and narrowed before anything is written into it.
-        std::ofstream create(file, std::ios::binary | std::ios::trunc);
-        if (!create) {
-            return false;
-        }
-    }
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
-                    error);
-    if (error) {
-        return false;
-    }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
 }

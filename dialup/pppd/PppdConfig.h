@@ -21,6 +21,3 @@ std::string PppdEntryOptions(const RasEntry& entry, const std::string& devicePat
 std::optional<std::string> PppdChatScript(const std::string& phoneNumber);
 // The options of one dial: the user name.
 std::optional<std::string> PppdDialOptions(const std::string& userName);
-
-// Writes text to the file, readable and writable by the user only (also when it existed).
-bool WritePrivateFile(const std::filesystem::path& file, const std::string& text);

@@ -12,6 +12,7 @@
 #include "dialup/RasErrors.h"
 #include "dialup/pppd/PppdConfig.h"
 #include "dialup/pppd/PppdProgress.h"
+#include "stores/UserFiles.h"
 
 extern char** environ;
 

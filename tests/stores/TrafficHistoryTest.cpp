@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "stores/DataDirectory.h"
+#include "stores/UserFiles.h"
 #include "stores/TrafficHistory.h"
 #include "tests/support/Files.h"
 

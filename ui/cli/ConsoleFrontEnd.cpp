@@ -10,7 +10,7 @@
 #include "modem/ModemFinder.h"
 #include "modem/sim/SimulatedDevices.h"
 #include "stores/AppProfile.h"
-#include "stores/DataDirectory.h"
+#include "stores/UserFiles.h"
 #include "ui/cli/EventLine.h"
 
 namespace {

@@ -1,6 +1,7 @@
-#include "stores/DataDirectory.h"
+#include "stores/UserFiles.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -47,4 +48,26 @@ fs::path UserDataDirectory() {
 
 fs::path UserConfigDirectory() {
     return ProgramDirectory(Kind::Config);
+}
+
+bool CreatePrivateFile(const fs::path& file) {
+    {
+        std::ofstream create(file, std::ios::binary | std::ios::app);
+        if (!create) {
+            return false;
+        }
+    }
+    std::error_code error;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                    error);
+    return !error;
+}
+
+bool WritePrivateFile(const fs::path& file, const std::string& text) {
+    if (!CreatePrivateFile(file)) {
+        return false;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
 }

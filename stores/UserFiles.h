@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The program's per-user folders and files.
+
+// The program's per-user folders, created readable by the user only if they are missing; empty
+// when they cannot be had. On Linux: data in $XDG_DATA_HOME/qp715-manager (by default
+// ~/.local/share/qp715-manager), configuration in $XDG_CONFIG_HOME/qp715-manager (by default
+// ~/.config/qp715-manager).
+std::filesystem::path UserDataDirectory();
+std::filesystem::path UserConfigDirectory();
+
+// Makes sure the file exists and is readable and writable by the user only, before anything
+// goes into it (also when it existed with a wider mode). False when that cannot be done.
+bool CreatePrivateFile(const std::filesystem::path& file);
+// Replaces the file's content with text, in a file made private first.
+bool WritePrivateFile(const std::filesystem::path& file, const std::string& text);
