@@ -36,10 +36,7 @@ bool IsIpv4Address(const std::string& text) {
 }  // namespace
 
 CEHSxModem::CEHSxModem(std::string portName, std::unique_ptr<ISerialPort> port)
-    : CModem(std::move(portName), std::move(port)) {
-    m_nPollPeriod = 1000;
-    m_nRadioTech = 0;
-}
+    : CModem(std::move(portName), std::move(port)) {}
 
 bool CEHSxModem::Start(IModemEventTarget* pOwner) {
     m_pOwnerWnd = pOwner;
