@@ -68,11 +68,11 @@ void RunToApnEvents(benchmark::State& state, const char* scenarioText, bool stor
         const auto start = std::chrono::steady_clock::now();
         modem.Start(&window);
         while (!done) {
-            window.RunFor(
+            window.RunOne(
                 [&](const WindowMessage& m) {
                     done = done || (m.message == WM_MODEM_EVENT && m.code == MODEM_EVENT_PASSWORD);
                 },
-                std::chrono::milliseconds(100));
+                std::chrono::steady_clock::time_point::max());
         }
         const auto end = std::chrono::steady_clock::now();
         commands = static_cast<double>(simulator.Commands().size());

@@ -1,6 +1,7 @@
 // The modem worker: once per period it checks the dial-up connection, reports its statistics
 // while it is up, and gives the modem dialogue its poll step.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -12,35 +13,47 @@
 
 namespace {
 
+// Speeds are bytes per nominal period in whole seconds, so the period is at least one second.
+constexpr int kShortestPeriodMs = 1000;
+
 void ModemThreadProc(std::stop_token stop, CModem* modem) {
-    const int periodMs = modem->m_nPollPeriod;
-    // Speeds are bytes per nominal period; the period stays at or above 1000 ms.
-    const std::uint32_t periodSeconds = static_cast<std::uint32_t>(periodMs / 1000);
-    std::uint32_t sent = 0;
-    std::uint32_t received = 0;
-    std::uint32_t durationMs = 0;
-    std::uint32_t previousSent = 0;
-    std::uint32_t previousReceived = 0;
+    const int periodMs = std::max(modem->m_nPollPeriod, kShortestPeriodMs);
+    const std::uint64_t periodSeconds = static_cast<std::uint64_t>(periodMs / 1000);
+    RasStatistics last;
+    std::uint64_t previousSent = 0;
+    std::uint64_t previousReceived = 0;
+    // The connection the readings belong to: a new one starts its reckoning from zero, as the
+    // first connection of the thread does, so its first speed is not taken against the totals
+    // of the one before.
+    HRASCONN measured = kNoRasConn;
     IModemEventTarget* window = modem->m_pOwnerWnd;
     do {
         if (GetRasConnectState() == RASCS_Connected) {
-            RasStatistics statistics;
-            if (RasApi().GetConnectionStatistics(g_hRasConn, &statistics) == 0) {
-                sent = statistics.bytesXmited;
-                received = statistics.bytesRcved;
-                durationMs = statistics.connectDurationMs;
+            const HRASCONN connection = g_hRasConn;
+            if (connection != measured) {
+                measured = connection;
+                last = {};
+                previousSent = previousReceived = 0;
             }
-            // Differences modulo 2^32: the first tick of a second connection may wrap.
-            const auto post = [&](int code, std::uint32_t value) {
-                window->PostModemEvent(code, static_cast<std::int32_t>(value));
+            RasStatistics statistics;
+            if (RasApi().GetConnectionStatistics(connection, &statistics) == 0) {
+                last = statistics;  // a failed reading reports the last one again
+            }
+            const auto post = [&](int code, std::uint64_t value) {
+                window->PostModemEvent(code, static_cast<std::int64_t>(value));
             };
-            post(MODEM_EVENT_SEND_BYTES, sent);
-            post(MODEM_EVENT_RECV_BYTES, received);
-            post(MODEM_EVENT_DURATION, durationMs / 1000);
-            post(MODEM_EVENT_SEND_SPEED, (sent - previousSent) / periodSeconds);
-            post(MODEM_EVENT_RECV_SPEED, (received - previousReceived) / periodSeconds);
-            previousSent = sent;
-            previousReceived = received;
+            // Counters never run backwards within a connection; a backend that says otherwise
+            // gives a speed of 0, not a wrapped one.
+            const auto speed = [&](std::uint64_t now, std::uint64_t before) {
+                return now >= before ? (now - before) / periodSeconds : 0;
+            };
+            post(MODEM_EVENT_SEND_BYTES, last.bytesXmited);
+            post(MODEM_EVENT_RECV_BYTES, last.bytesRcved);
+            post(MODEM_EVENT_DURATION, last.connectDurationMs / 1000);
+            post(MODEM_EVENT_SEND_SPEED, speed(last.bytesXmited, previousSent));
+            post(MODEM_EVENT_RECV_SPEED, speed(last.bytesRcved, previousReceived));
+            previousSent = last.bytesXmited;
+            previousReceived = last.bytesRcved;
         }
         modem->Poll();
     } while (!WaitForStop(stop, std::chrono::milliseconds(periodMs)));

@@ -3,6 +3,7 @@
 #include "dialup/DialUpState.h"
 #include "dialup/RasErrors.h"
 #include "modem/Modem.h"
+#include "text/Utf8.h"
 
 namespace {
 
@@ -64,8 +65,9 @@ bool CModem::Connect(const std::string& entryName, const std::string& userName,
 
 bool DialEntry(const std::string& entryName, const std::string& userName,
                const std::string& password) {
-    if (entryName.size() > kRasMaxDialField || userName.size() > kRasMaxDialField ||
-        password.size() > kRasMaxDialField) {
+    if (CharacterCount(entryName) > kRasMaxDialField ||
+        CharacterCount(userName) > kRasMaxDialField ||
+        CharacterCount(password) > kRasMaxDialField) {
         ShowRasError(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -89,9 +91,14 @@ void RasDialCallback(unsigned, unsigned state, unsigned error) {
         g_bRasConnected = 1;
         g_bRasDialing = 0;
     } else if (state == RASCS_Disconnected) {
-        g_bRasConnected = 0;
         g_hRasConn = kNoRasConn;
-        g_bRasDialing = 0;
+        // The end of a connection is reported once: when the monitor or a hang-up has already
+        // taken it over, this notice has nothing left to tell.
+        const bool wasConnected = g_bRasConnected.exchange(0) != 0;
+        const bool wasDialing = g_bRasDialing.exchange(0) != 0;
+        if (!wasConnected && !wasDialing && error == 0) {
+            return;
+        }
     }
     if (error != 0) {
         ReleaseConnection();
@@ -102,20 +109,36 @@ void RasDialCallback(unsigned, unsigned state, unsigned error) {
 }
 
 bool CModem::HangUp() {
-    if (RasApi().HangUp(g_hRasConn) == 0) {
-        g_hRasConn = kNoRasConn;
-        g_bRasConnected = 0;
-        PostToWindow(RASCS_Disconnected, 0);
-    }
+    HangUpConnection();
     return true;
+}
+
+void CloseConnection() {
+    if (g_bRasConnected) {
+        HangUpConnection();
+    } else if (g_bRasDialing.exchange(0) != 0) {
+        ReleaseConnection();  // the backend reports nothing more for a cancelled dial
+    }
+}
+
+void HangUpConnection() {
+    HRASCONN handle = g_hRasConn;
+    if (RasApi().HangUp(handle) == 0) {
+        g_hRasConn.compare_exchange_strong(handle, kNoRasConn);
+        // The monitor may find the connection gone at the same moment: whoever takes the
+        // connection over reports its end, so that it is reported once.
+        if (g_bRasConnected.exchange(0) != 0) {
+            PostToWindow(RASCS_Disconnected, 0);
+        }
+    }
 }
 
 unsigned GetRasConnectState() {
     unsigned state = 0;
     RasApi().GetConnectStatus(g_hRasConn, &state);
-    if (g_bRasConnected && state != RASCS_Connected) {
-        // Gone without a notice: the line dropped or the modem was pulled out.
-        g_bRasConnected = 0;
+    // Gone without a notice (the line dropped, the modem was pulled out), unless a hang-up has
+    // taken the connection over first.
+    if (state != RASCS_Connected && g_bRasConnected.exchange(0) != 0) {
         g_bRasDialing = 0;
         ReleaseConnection();
         PostToWindow(RASCS_Disconnected, 0);

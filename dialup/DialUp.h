@@ -17,9 +17,17 @@ IRasApi& RasApi();
 void InstallErrorBox(std::function<void(const std::string& text)> show);
 
 // Starts the dial of the entry; true when it runs on. Refused at once, with the error shown, when
-// the user name or password do not fit the dial record (256 characters each).
+// the user name or password do not fit the dial record (256 characters each, not bytes).
 bool DialEntry(const std::string& entryName, const std::string& userName,
                const std::string& password);
+
+// Hangs up the connection in g_hRasConn: on success the connection is forgotten and, unless the
+// monitor has reported its end already, RASCS_Disconnected is posted. A refused hang-up changes
+// nothing. Window's thread.
+void HangUpConnection();
+// For closing the modem object and the program: hangs up a connection that is up, as
+// HangUpConnection does, and cancels a dial that is still under way (which reports nothing).
+void CloseConnection();
 
 // The dial notifier: every progress report of the service, on the service's own thread.
 void RasDialCallback(unsigned message, unsigned state, unsigned error);

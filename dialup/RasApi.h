@@ -71,15 +71,19 @@ struct RasDialParams {
     std::string domain;
 };
 
+// Totals since the connection came up. 64 bits wide: an LTE session passes 4 GiB easily, so a
+// backend whose own counters are narrower widens them.
 struct RasStatistics {
-    std::uint32_t bytesXmited = 0;
-    std::uint32_t bytesRcved = 0;
-    std::uint32_t connectDurationMs = 0;
+    std::uint64_t bytesXmited = 0;
+    std::uint64_t bytesRcved = 0;
+    std::uint64_t connectDurationMs = 0;
 };
 
 // Called once per dial step on a thread of the service's own: message (unused), state, error.
 using RasDialNotifier = void (*)(unsigned message, unsigned state, unsigned error);
 
+// A backend stops every thread of its own before its destructor returns, so that no notifier
+// call reaches a window that is going away.
 class IRasApi {
   public:
     virtual ~IRasApi() = default;
@@ -90,7 +94,8 @@ class IRasApi {
     // report. Otherwise an error code; *handle may have been set all the same.
     virtual unsigned Dial(const RasDialParams& params, RasDialNotifier notifier,
                           std::atomic<HRASCONN>* handle) = 0;
-    // 0: the connection is being released.
+    // 0: the connection is being released. Also ends a dial that is still under way. Once it
+    // has returned, the notifier is not called again for this connection.
     virtual unsigned HangUp(HRASCONN handle) = 0;
     // 0 and the state, or an error code (the state then reads as 0).
     virtual unsigned GetConnectStatus(HRASCONN handle, unsigned* state) = 0;

@@ -21,3 +21,8 @@ std::optional<std::string> FormatAtCommand(std::string_view pattern, std::string
     command.append(pattern.substr(0, at)).append(value).append(pattern.substr(at + 2));
     return command;
 }
+
+bool IsSimCode(std::string_view code) {
+    return code.size() >= 4 && code.size() <= 8 &&
+           code.find_first_not_of("0123456789") == std::string_view::npos;
+}

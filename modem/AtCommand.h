@@ -15,3 +15,7 @@ bool IsSafeAtValue(std::string_view value);
 // The pattern with its one "%S" replaced by the value. Empty (nothing to send) when the value
 // is not safe or the command would not fit in kMaxFormattedCommand bytes.
 std::optional<std::string> FormatAtCommand(std::string_view pattern, std::string_view value);
+
+// A SIM PIN or PUK as the SIM takes it: 4 to 8 decimal digits. Nothing else goes into
+// AT+CPIN, whatever a user types.
+bool IsSimCode(std::string_view code);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +25,13 @@ class IDeviceList {
 };
 
 // Arrival and removal of modem-class devices, as the window's device-change handler takes them:
-// the message WM_DEVICECHANGE with the event in wParam.
+// the message WM_DEVICECHANGE with the event in wParam and the device's port (portName of its
+// DeviceInfo) alongside.
 constexpr unsigned WM_DEVICECHANGE = 0x0219;
 enum DeviceEvent : unsigned {
     DBT_DEVICEARRIVAL = 0x8000,
     DBT_DEVICEREMOVECOMPLETE = 0x8004,
 };
+
+// Where a device source sends its notices: the event and the port of the modem-class device.
+using DeviceNotify = std::function<void(DeviceEvent event, const std::string& port)>;

@@ -1,5 +1,6 @@
 #include "modem/EHSxModem.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "dialup/DialUpState.h"
@@ -33,6 +34,10 @@ bool IsIpv4Address(const std::string& text) {
     return parts == 3 && digits > 0;
 }
 
+bool IsPingCommand(const std::string& command) {
+    return command.rfind("AT^SISX=\"Ping\"", 0) == 0;
+}
+
 }  // namespace
 
 CEHSxModem::CEHSxModem(std::string portName, std::unique_ptr<ISerialPort> port)
@@ -48,11 +53,10 @@ bool CEHSxModem::Start(IModemEventTarget* pOwner) {
     }
     m_apnSearch.Restart();
     SendCommand("ATE0\r\n");
-    if (!m_strSimPin.empty()) {
-        // A PIN that could change the command is not sent; the SIM then asks for it again.
-        if (const auto pin = FormatAtCommand("AT+CPIN=\"%S\"\r\n", m_strSimPin)) {
-            SendCommand(*pin);
-        }
+    // Only a PIN of the SIM's form goes into the command; the window checks it before it
+    // gets here, so anything else is a PIN that was never typed.
+    if (IsSimCode(m_strSimPin)) {
+        SendCommand("AT+CPIN=\"" + m_strSimPin + "\"\r\n");
     }
     for (const char* command :
          {"AT+CGMI\r\n", "AT+CGMM\r\n", "AT+CGMR\r\n", "AT+GSN\r\n", "AT+CPIN?\r\n", "AT+CFUN?\r\n",
@@ -70,22 +74,34 @@ void CEHSxModem::Poll() {
         SendCommand("AT+CSQ\r\n");
     }
     g_nPollCounter = (counter + 1) % 5;
+    AbandonOverdueCommand();
+}
 
-    // A ping that the module never answers must not hold the search for ever.
-    bool overdue = false;
-    {
-        std::lock_guard lock(m_trialMutex);
-        overdue = m_pingTrialStart &&
-                  std::chrono::steady_clock::now() - *m_pingTrialStart > m_pingTrialLimit;
+std::chrono::milliseconds CEHSxModem::LimitOf(const std::string& command) const {
+    if (IsPingCommand(command)) {
+        return m_pingTrialLimit;
     }
-    if (overdue && EndPingTrial()) {
-        if (m_serial.LastCommand() == PingCommand()) {
-            // The unanswered ping still blocks the queue.
-            m_serial.ClearLastCommand();
-            m_serial.CommandDone();
+    if (command.rfind("AT+COPS=", 0) == 0) {
+        return std::max<std::chrono::milliseconds>(m_commandLimit, kNetworkCommandLimit);
+    }
+    return m_commandLimit;
+}
+
+void CEHSxModem::AbandonOverdueCommand() {
+    const auto outstanding = m_serial.OutstandingCommand();
+    if (!outstanding || std::chrono::steady_clock::now() - outstanding->writtenAt <=
+                            LimitOf(outstanding->command)) {
+        return;
+    }
+    if (IsPingCommand(outstanding->command)) {
+        // Its statistics line may be arriving this moment: only one of the two ends the trial.
+        if (EndPingTrial()) {
+            m_serial.AbandonCommand(outstanding->serial);
+            AskForNumericOperator();
         }
-        AskForNumericOperator();
+        return;
     }
+    m_serial.AbandonCommand(outstanding->serial);
 }
 
 std::string CEHSxModem::PingCommand() {
@@ -110,10 +126,7 @@ void CEHSxModem::FindApn(const std::string& mcc, const std::string& mnc) {
         if (!apn || !user || !password || !context) {
             continue;  // a candidate that cannot be sent safely counts as failed
         }
-        {
-            std::lock_guard lock(m_trialMutex);
-            m_pingTrialStart = std::chrono::steady_clock::now();
-        }
+        m_bPingTrialPending = true;
         SendCommand("AT^SICS=0,conType,none\r\n");
         SendCommand("AT^SICS=0,conType,GPRS0\r\n");
         SendCommand(*apn);
@@ -129,10 +142,7 @@ void CEHSxModem::FindApn(const std::string& mcc, const std::string& mnc) {
 }
 
 bool CEHSxModem::EndPingTrial() {
-    std::lock_guard lock(m_trialMutex);
-    const bool pending = m_pingTrialStart.has_value();
-    m_pingTrialStart.reset();
-    return pending;
+    return m_bPingTrialPending.exchange(false);
 }
 
 void CEHSxModem::AskForNumericOperator() {

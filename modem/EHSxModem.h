@@ -1,7 +1,7 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -14,8 +14,12 @@
 // proving each with a ping through the module's internet profile 0.
 class CEHSxModem : public CModem {
   public:
-    // How long a ping trial may take from its set-up to its statistics line by default: the
-    // module's own 4 echoes of 2 s each, plus the set-up commands and a margin.
+    // How long the module may take to give a command its final result: far more than any answer
+    // takes, so that only a command that will never be answered is given up on.
+    static constexpr std::chrono::seconds kCommandLimit{30};
+    // Selecting a network (AT+COPS=...) may take minutes on the module.
+    static constexpr std::chrono::seconds kNetworkCommandLimit{180};
+    // The ping of an APN trial: the module's own 4 echoes of 2 s each, plus a margin.
     static constexpr std::chrono::seconds kPingTrialLimit{20};
 
     CEHSxModem(std::string portName, std::unique_ptr<ISerialPort> port);
@@ -32,7 +36,10 @@ class CEHSxModem : public CModem {
 
     // Access technology of the serving cell from the last cell-monitor answer: 0 none, 2, 3, 4.
     int m_nRadioTech = 0;
-    // A trial without an answer within this time counts as failed. Set before the start.
+    // A command without a final result within its limit is finished as failed, so that the
+    // dialogue goes on; a ping that is not answered in time fails its candidate. Set before the
+    // start.
+    std::chrono::milliseconds m_commandLimit = kCommandLimit;
     std::chrono::milliseconds m_pingTrialLimit = kPingTrialLimit;
 
   protected:
@@ -65,11 +72,14 @@ class CEHSxModem : public CModem {
                        const std::string& password);
     // True when this call ends the pending trial (it may end only once).
     bool EndPingTrial();
+    // The time the module may take for this command.
+    std::chrono::milliseconds LimitOf(const std::string& command) const;
+    // Finishes the outstanding command as failed once it is past its limit (worker thread).
+    void AbandonOverdueCommand();
 
     CApnSearch m_apnSearch;
 
-    // The ping trial under way; the reader thread ends it with its answer, the worker thread
-    // when it takes too long.
-    std::mutex m_trialMutex;
-    std::optional<std::chrono::steady_clock::time_point> m_pingTrialStart;
+    // A ping trial is under way: the reader thread ends it with its answer, the worker thread
+    // when the ping takes too long.
+    std::atomic<bool> m_bPingTrialPending{false};
 };

@@ -1,6 +1,8 @@
 // How the ELS62 dialogue reads each answer line of the module.
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "modem/AtCommand.h"
 #include "modem/EHSxModem.h"
@@ -38,6 +40,38 @@ std::string WithoutQuotes(std::string text) {
     return text;
 }
 
+// "+NAME: ..." or "^NAME: ...": the form of another command's result or of a report, which is
+// never the bare answer of an identity command.
+bool HasResultPrefix(const std::string& line) {
+    if (line.size() < 3 || (line[0] != '+' && line[0] != '^')) {
+        return false;
+    }
+    std::size_t i = 1;
+    while (i < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_')) {
+        ++i;
+    }
+    return i > 1 && i < line.size() && line[i] == ':';
+}
+
+// The SIM waits for its PIN: "+CPIN: SIM PIN" exactly, not SIM PIN2 or SIM PUK.
+bool AsksForSimPin(const std::string& line) {
+    const std::size_t at = line.find("+CPIN: SIM PIN");
+    if (at == std::string::npos) {
+        return false;
+    }
+    const std::size_t after = at + std::string_view("+CPIN: SIM PIN").size();
+    return after == line.size() || std::isspace(static_cast<unsigned char>(line[after]));
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
 
 void CEHSxModem::OnResponseLine(const char* raw) {
@@ -47,6 +81,11 @@ void CEHSxModem::OnResponseLine(const char* raw) {
     const std::string line(raw);
     const std::string last = m_serial.LastCommand();
     const auto lastIs = [&](const char* command) { return Contains(last, command); };
+    // The model, IMEI and revision answers are bare lines: a report or result that arrives
+    // while they are asked for is not taken for them (and the real answer is not lost).
+    const auto identityAsked = [&](const char* command) {
+        return lastIs(command) && !HasResultPrefix(line);
+    };
 
     if (Contains(line, "ATE0")) {
         return;  // the module's echo of the first command of a start
@@ -69,13 +108,13 @@ void CEHSxModem::OnResponseLine(const char* raw) {
         OnManufacturer(line);
     } else if (Contains(line, "+CIEV: rssi,") || Contains(line, "^SIND: rssi,1,")) {
         OnRssiIndicator(line);
-    } else if (lastIs("AT+CGMM")) {
+    } else if (identityAsked("AT+CGMM")) {
         m_serial.ClearLastCommand();
         OnModel(line);
-    } else if (lastIs("AT+GSN")) {
+    } else if (identityAsked("AT+GSN")) {
         m_serial.ClearLastCommand();
         OnImei(line);
-    } else if (lastIs("AT+CGMR")) {
+    } else if (identityAsked("AT+CGMR")) {
         m_serial.ClearLastCommand();
         OnRevision(line);
     } else if (Contains(line, "+CCID:")) {
@@ -86,7 +125,7 @@ void CEHSxModem::OnResponseLine(const char* raw) {
         OnPdpContext(line);
     } else if (Contains(line, "+COPS:")) {
         OnOperator(line);
-    } else if (Contains(line, "+CPIN: SIM PIN")) {
+    } else if (AsksForSimPin(line)) {
         OnPinRequired(line);
     } else if (StartsWith(line, "^SMONI:")) {
         OnCellMonitor(line);
@@ -138,8 +177,8 @@ void CEHSxModem::OnPingResult(const std::string& line) {
 }
 
 void CEHSxModem::OnRegistration(const std::string&) {
-    SendCommand("AT^SMONI\r\n");
-    SendCommand("AT+COPS?\r\n");
+    SendCommandOnce("AT^SMONI\r\n");
+    SendCommandOnce("AT+COPS?\r\n");
 }
 
 void CEHSxModem::OnManufacturer(const std::string& line) {
@@ -155,7 +194,7 @@ void CEHSxModem::OnRssiIndicator(const std::string& line) {
     if (m_nRadioTech == 2) {
         PostEvent(MODEM_EVENT_SIGNAL_LEVEL, ReadNumber(*value));
     } else {
-        SendCommand("AT^SMONI\r\n");  // 3G, 4G and unknown: the cell monitor has the level
+        SendCommandOnce("AT^SMONI\r\n");  // 3G, 4G and unknown: the cell monitor has the level
     }
 }
 
@@ -180,24 +219,27 @@ void CEHSxModem::OnRevision(const std::string& line) {
 
 void CEHSxModem::OnIccid(const std::string& line) {
     const auto fields = SplitFields(line);
-    const std::string* iccid = Field(fields, 2);
-    if (iccid == nullptr) {
+    const std::string* field = Field(fields, 2);
+    if (field == nullptr) {
         return;
     }
+    // Without the blank after the colon: older versions stored it, so stored values are
+    // compared without theirs too.
+    const std::string iccid = Trimmed(*field);
     IProfile& profile = AppProfile();
     if (profile.GetProfileInt(kSectionApn, kValuePass) == 1) {
-        const std::string storedIccid = profile.GetProfileString(kSectionApn, kValueCcid);
+        const std::string storedIccid = Trimmed(profile.GetProfileString(kSectionApn, kValueCcid));
         const std::string apn = profile.GetProfileString(kSectionApn, kValueApn);
-        if (storedIccid == *iccid && !apn.empty()) {
+        // Settings that cannot be sent to the module safely do not count as working.
+        if (storedIccid == iccid && ApplyApn(apn)) {
             const std::string user = profile.GetProfileString(kSectionApn, kValueUser);
             const std::string password = LoadStoredPassword();
-            ApplyApn(apn);
             SendApnEvents(apn, user, password);
             return;
         }
     }
     profile.WriteProfileInt(kSectionApn, kValuePass, 0);
-    profile.WriteProfileString(kSectionApn, kValueCcid, *iccid);
+    profile.WriteProfileString(kSectionApn, kValueCcid, iccid);
     AskForNumericOperator();
 }
 

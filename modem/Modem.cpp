@@ -24,21 +24,26 @@ void CModem::ProcessData(const char* data, int count) {
     if (data == nullptr || count <= 0) {
         return;
     }
-    // Lines are cut from a copy, never in the caller's buffer. A NUL ends its line; what follows
-    // it up to the line's end is dropped, and the lines after it are handed on all the same, so
-    // that a stray NUL cannot swallow a final result.
-    const std::string_view chunk(data, static_cast<std::size_t>(count));
+    // A line is whole only at its CR or LF: the port hands on whatever a read brought, and a
+    // pause in the module's output or the read size can cut a line anywhere. The unfinished
+    // tail waits here for the rest. A NUL ends its line; what follows it up to the line's end
+    // is dropped, and the lines after it are handed on all the same.
+    std::string& text = m_partialLine;
+    text.append(data, static_cast<std::size_t>(count));
     std::vector<std::string> lines;
     std::size_t pos = 0;
-    while (pos < chunk.size()) {
-        const std::size_t end = chunk.find_first_of("\r\n", pos);
-        const std::size_t stop = end == std::string_view::npos ? chunk.size() : end;
-        const std::size_t nul = chunk.substr(pos, stop - pos).find('\0');
-        const std::size_t length = nul == std::string_view::npos ? stop - pos : nul;
-        if (length > 0) {
-            lines.emplace_back(chunk.substr(pos, length));
+    for (std::size_t end; (end = text.find_first_of("\r\n", pos)) != std::string::npos;
+         pos = end + 1) {
+        const std::string_view line = std::string_view(text).substr(pos, end - pos);
+        const std::string_view kept = line.substr(0, line.find('\0'));
+        if (!kept.empty()) {
+            lines.emplace_back(kept);
         }
-        pos = stop + 1;
+    }
+    text.erase(0, pos);
+    if (text.size() > kMaxLineLength) {
+        // Bytes that never end a line (noise) are not kept for ever.
+        text.clear();
     }
     for (const std::string& line : lines) {
         if (m_stopSource.stop_requested()) {
@@ -50,6 +55,10 @@ void CModem::ProcessData(const char* data, int count) {
 
 bool CModem::SendCommand(std::string command) {
     return m_serial.QueueCommand(std::move(command));
+}
+
+bool CModem::SendCommandOnce(std::string command) {
+    return m_serial.QueueCommandOnce(std::move(command));
 }
 
 void CModem::ClearCommands() {
@@ -77,7 +86,7 @@ void CModem::Stop() {
     m_serial.Close();
 }
 
-void CModem::PostEvent(int code, std::int32_t value) {
+void CModem::PostEvent(int code, std::int64_t value) {
     if (m_pOwnerWnd) {
         m_pOwnerWnd->PostModemEvent(code, value);
     }

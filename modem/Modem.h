@@ -17,6 +17,9 @@
 // A modem object is started once, stopped once, then deleted; it is never reused.
 class CModem : public ISerialReceiver {
   public:
+    // An unfinished line longer than this is noise and is dropped.
+    static constexpr std::size_t kMaxLineLength = 4096;
+
     CModem(std::string portName, std::unique_ptr<ISerialPort> port);
     ~CModem() override;
     CModem(const CModem&) = delete;
@@ -34,6 +37,9 @@ class CModem : public ISerialReceiver {
     virtual void OnResponseLine(const char* line) = 0;
     // Queues a complete command line (with CR LF). False when the command is refused.
     virtual bool SendCommand(std::string command);
+    // For follow-up queries that bursts of reports ask for: not queued again while the same
+    // command still waits unwritten.
+    virtual bool SendCommandOnce(std::string command);
     virtual void ClearCommands();
 
     std::string GetPortName() const { return m_strPortName; }
@@ -57,7 +63,7 @@ class CModem : public ISerialReceiver {
     bool m_bWorkerStarted = false;
 
   protected:
-    void PostEvent(int code, std::int32_t value);
+    void PostEvent(int code, std::int64_t value);
     void SendEvent(int code, std::optional<std::string> text = std::nullopt);
     // The worker thread of the connection monitor; the last step of a successful start.
     void StartWorker();
@@ -65,6 +71,8 @@ class CModem : public ISerialReceiver {
   private:
     void StopWorker();
 
+    // The start of a line whose end has not arrived yet (reader thread only).
+    std::string m_partialLine;
     // Requested first by Stop: releases a reader that waits inside a sent event.
     std::stop_source m_stopSource;
     std::jthread m_hWorkerThread;

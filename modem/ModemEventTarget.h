@@ -12,7 +12,8 @@ class IModemEventTarget {
   public:
     virtual ~IModemEventTarget() = default;
 
-    virtual void PostModemEvent(int code, std::int32_t value) = 0;
+    // The value is 64 bits wide: byte totals of a long connection pass 4 GiB.
+    virtual void PostModemEvent(int code, std::int64_t value) = 0;
 
     // Blocks until the window has handled the event, or until stop is requested: a modem that
     // is being stopped must never wait on a window that is itself busy stopping it.

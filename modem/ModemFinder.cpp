@@ -12,17 +12,24 @@ void CModemFinder::EnumPorts() {
     }
 }
 
-std::unique_ptr<CEHSxModem> CModemFinder::FindModem() {
+bool CModemFinder::FindPort() {
     EnumPorts();
     for (std::size_t i = 0; i < m_arrDescriptions.size(); ++i) {
         if (m_arrDescriptions[i].find(kAtPortText) != std::string::npos) {
             m_nMatch = static_cast<int>(i);
-            auto modem = std::make_unique<CEHSxModem>(m_arrPorts[i], MakeSerialPort());
-            modem->m_strDeviceName = FindModemDeviceName();
-            return modem;
+            return true;
         }
     }
-    return nullptr;
+    return false;
+}
+
+std::unique_ptr<CEHSxModem> CModemFinder::FindModem() {
+    if (!FindPort()) {
+        return nullptr;
+    }
+    auto modem = std::make_unique<CEHSxModem>(m_arrPorts[m_nMatch], MakeSerialPort());
+    modem->m_strDeviceName = FindModemDeviceName();
+    return modem;
 }
 
 std::string CModemFinder::FindModemDeviceName() {
@@ -42,4 +49,17 @@ std::string FindPortOfModemDevice(IDeviceList& devices, const std::string& frien
         }
     }
     return {};
+}
+
+bool WaitForModemPort(IDeviceList& devices, std::stop_token stop,
+                      const std::function<void(std::chrono::milliseconds)>& pause) {
+    for (int look = 1;; ++look) {
+        if (CModemFinder(devices).FindPort()) {
+            return true;
+        }
+        if (look == kArrivalLooks || stop.stop_requested()) {
+            return false;
+        }
+        pause(kArrivalPause);
+    }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,9 @@ class CModemFinder {
     std::unique_ptr<CEHSxModem> FindModem();
     // Refills the parallel lists of port names and descriptions.
     void EnumPorts();
+    // Lists the ports and sets m_nMatch to the first whose description holds the AT port text;
+    // false when none does.
+    bool FindPort();
     // The whole friendly name of the first modem-class device that holds the modem text.
     std::string FindModemDeviceName();
 
@@ -35,3 +41,11 @@ class CModemFinder {
 
 // The port of the modem-class device with exactly this friendly name; empty when none.
 std::string FindPortOfModemDevice(IDeviceList& devices, const std::string& friendlyName);
+
+// After an arrival notice: the system may list the modem device before the module's AT port is
+// ready. Looks for the AT port up to kArrivalLooks times, pausing between looks with pause
+// (which returns early when stop is requested); true once discovery finds the port.
+inline constexpr int kArrivalLooks = 8;
+inline constexpr std::chrono::milliseconds kArrivalPause{50};
+bool WaitForModemPort(IDeviceList& devices, std::stop_token stop,
+                      const std::function<void(std::chrono::milliseconds)>& pause);

@@ -1,5 +1,6 @@
 #include "modem/Serial.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "modem/StopWait.h"
@@ -11,14 +12,6 @@ namespace {
 constexpr auto kPauseAfterWrite = 50ms;
 // A port whose reads keep failing (device gone) is retried at this pace, not in a busy loop.
 constexpr auto kFailedReadPause = 100ms;
-// A burst that stops inside a line waits this long for the rest of the line, so that a short
-// pause in the module's output does not cut an answer (an "OK" cut in two would leave its
-// command unanswered for ever).
-constexpr int kLineCompletionMs = 50;
-
-bool EndsALine(char c) {
-    return c == '\r' || c == '\n';
-}
 }  // namespace
 
 CSerial::CSerial(std::unique_ptr<ISerialPort> port) : m_port(std::move(port)) {}
@@ -54,11 +47,28 @@ void CSerial::Close() {
 }
 
 bool CSerial::QueueCommand(std::string command) {
-    if (command.size() > kMaxCommandLength) {
+    return Queue({std::move(command), false});
+}
+
+bool CSerial::QueueCommandOnce(std::string command) {
+    {
+        std::lock_guard lock(m_csQueue);
+        const auto waiting = m_commands.begin() + (m_outstanding ? 1 : 0);
+        if (std::any_of(waiting, m_commands.end(), [&](const Record& record) {
+                return record.followUp && record.command == command;
+            })) {
+            return false;
+        }
+    }
+    return Queue({std::move(command), true});
+}
+
+bool CSerial::Queue(Record record) {
+    if (record.command.size() > kMaxCommandLength) {
         return false;
     }
     std::lock_guard lock(m_csQueue);
-    m_commands.push_back(std::move(command));
+    m_commands.push_back(std::move(record));
     if (m_commands.size() == 1) {
         m_bCommandSignalled = true;
         m_commandEvent.notify_all();
@@ -68,6 +78,7 @@ bool CSerial::QueueCommand(std::string command) {
 
 void CSerial::CommandDone() {
     std::lock_guard lock(m_csQueue);
+    m_outstanding.reset();
     if (!m_commands.empty()) {
         m_commands.pop_front();
     }
@@ -80,6 +91,24 @@ void CSerial::CommandDone() {
 void CSerial::ClearQueue() {
     std::lock_guard lock(m_csQueue);
     m_commands.clear();
+    m_outstanding.reset();
+}
+
+std::optional<CSerial::Outstanding> CSerial::OutstandingCommand() const {
+    std::lock_guard lock(m_csQueue);
+    return m_outstanding;
+}
+
+bool CSerial::AbandonCommand(std::uint64_t serial) {
+    {
+        std::lock_guard lock(m_csQueue);
+        if (!m_outstanding || m_outstanding->serial != serial) {
+            return false;
+        }
+        m_szLastCommand.clear();
+    }
+    CommandDone();
+    return true;
 }
 
 std::string CSerial::LastCommand() const {
@@ -95,15 +124,7 @@ void CSerial::ClearLastCommand() {
 void CSerial::ReadThreadProc(std::stop_token stop) {
     char buffer[kReadSize];
     while (!stop.stop_requested()) {
-        int count = m_port->ReadBurst(buffer, kReadSize, -1);
-        while (count > 0 && count < kReadSize && !EndsALine(buffer[count - 1])) {
-            const int more =
-                m_port->ReadBurst(buffer + count, kReadSize - count, kLineCompletionMs);
-            if (more <= 0) {
-                break;
-            }
-            count += more;
-        }
+        const int count = m_port->ReadBurst(buffer, kReadSize, -1);
         if (count > 0) {
             if (m_pReceiver) {
                 m_pReceiver->OnReceive(buffer, count);
@@ -128,8 +149,9 @@ void CSerial::WriteThreadProc(std::stop_token stop) {
                 continue;
             }
             // The head stays queued until it is answered.
-            command = m_commands.front();
+            command = m_commands.front().command;
             m_szLastCommand = command;
+            m_outstanding = Outstanding{command, std::chrono::steady_clock::now(), m_nextSerial++};
         }
         if (m_port->Write(command) && WaitForStop(stop, kPauseAfterWrite)) {
             return;

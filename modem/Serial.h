@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -31,6 +34,9 @@ class CSerial {
 
     // Appends the command; false (nothing queued) for a command of more than 2047 bytes.
     bool QueueCommand(std::string command);
+    // For follow-up queries: appends the command unless the same follow-up query already waits
+    // in the queue unwritten (its answer will be just as new). False when nothing was queued.
+    bool QueueCommandOnce(std::string command);
     // The head of the queue has been answered: remove it and let the writer send the next.
     void CommandDone();
     // Drops every queued command without waking the writer.
@@ -39,6 +45,17 @@ class CSerial {
     // The command most recently written, until the response handler clears it.
     std::string LastCommand() const;
     void ClearLastCommand();
+
+    // The head of the queue once it has been written and while it waits for its answer.
+    struct Outstanding {
+        std::string command;
+        std::chrono::steady_clock::time_point writtenAt;
+        std::uint64_t serial = 0;  // tells one writing of a command from the next
+    };
+    std::optional<Outstanding> OutstandingCommand() const;
+    // Gives up on the outstanding command with this serial, as if it had been answered, so that
+    // the next one goes out; false when it has been answered or given up on already.
+    bool AbandonCommand(std::uint64_t serial);
 
     ISerialReceiver* m_pReceiver = nullptr;
     bool m_bOpen = false;
@@ -51,9 +68,19 @@ class CSerial {
 
     mutable std::mutex m_csQueue;
     std::condition_variable_any m_commandEvent;
-    bool m_bCommandSignalled = false;    // guarded by m_csQueue
-    std::deque<std::string> m_commands;  // guarded by m_csQueue
-    std::string m_szLastCommand;         // guarded by m_csQueue
+    bool m_bCommandSignalled = false;  // guarded by m_csQueue
+    struct Record {
+        std::string command;
+        bool followUp = false;  // queued by QueueCommandOnce
+    };
+    // Queues the record; false when the command is too long.
+    bool Queue(Record record);
+
+    std::deque<Record> m_commands;  // guarded by m_csQueue
+    std::string m_szLastCommand;    // guarded by m_csQueue
+    // The head as written, while it is outstanding (guarded by m_csQueue).
+    std::optional<Outstanding> m_outstanding;
+    std::uint64_t m_nextSerial = 1;  // guarded by m_csQueue
 
     std::jthread m_readThread;
     std::jthread m_writeThread;

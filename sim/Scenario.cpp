@@ -1,6 +1,7 @@
 #include "sim/Scenario.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -45,6 +46,25 @@ bool ParseDouble(const std::string& text, double* value) {
     in >> *value;
     return !in.fail() && in.eof() && *value >= 0;
 }
+
+bool ParseUnsigned(const std::string& text, std::uint64_t* value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+    return ec == std::errc() && ptr == end;
+}
+
+// A signal level in dBm within the range a scenario may set.
+bool ParseSignal(const std::string& text, int* dbm) {
+    int value = 0;
+    if (!ParseInt(text, &value) || value < kMinSignalDbm || value > kMaxSignalDbm) {
+        return false;
+    }
+    *dbm = value;
+    return true;
+}
+
+const std::string kSignalError = "takes a level in dBm from " + std::to_string(kMinSignalDbm) +
+                                 " to " + std::to_string(kMaxSignalDbm);
 
 std::optional<RadioTech> ParseTech(const std::string& word) {
     if (word == "2G")
@@ -95,13 +115,16 @@ class Parser {
         } else if (keyword == "iccid" && words.size() == 1) {
             s.iccid = words[0];
         } else if (keyword == "network") {
-            if (words.size() < 3 || words[0].size() != 3 || !ParseInt(words[0], &number) ||
-                !ParseInt(words[1], &number)) {
+            // The operator name is all that follows the second word, quotes removed.
+            const auto [mcc, afterMcc] = SplitWord(rest);
+            const auto [mnc, name] = SplitWord(afterMcc);
+            if (name.empty() || mcc.size() != 3 || !ParseInt(mcc, &number) ||
+                !ParseInt(mnc, &number)) {
                 return "network takes <MCC> <MNC> \"<operator name>\"";
             }
-            s.mcc = words[0];
-            s.mnc = words[1];
-            s.operatorName = Unquote(Trim(rest.substr(rest.find(words[1]) + words[1].size())));
+            s.mcc = mcc;
+            s.mnc = mnc;
+            s.operatorName = Unquote(name);
         } else if (keyword == "tech") {
             const auto tech = ParseTech(rest);
             if (!tech) {
@@ -109,8 +132,8 @@ class Parser {
             }
             s.tech = *tech;
         } else if (keyword == "signal") {
-            if (!ParseInt(rest, &s.signalDbm)) {
-                return "signal takes a level in dBm";
+            if (!ParseSignal(rest, &s.signalDbm)) {
+                return "signal " + kSignalError;
             }
         } else if (keyword == "radio") {
             const auto on = ParseOnOff(rest);
@@ -173,9 +196,12 @@ class Parser {
         } else if (keyword == "rates") {
             int rx = 0;
             int tx = 0;
-            if (words.size() != 2 || !ParseInt(words[0], &rx) || !ParseInt(words[1], &tx) ||
-                rx < 0 || tx < 0) {
-                return "rates takes <received bytes/s> <sent bytes/s>";
+            if ((words.size() != 2 && words.size() != 4) || !ParseInt(words[0], &rx) ||
+                !ParseInt(words[1], &tx) || rx < 0 || tx < 0 ||
+                (words.size() == 4 && (!ParseUnsigned(words[2], &s.rxBytesAtStart) ||
+                                       !ParseUnsigned(words[3], &s.txBytesAtStart)))) {
+                return "rates takes <received bytes/s> <sent bytes/s> [<received bytes> <sent "
+                       "bytes> at the start]";
             }
             s.rxBytesPerSecond = static_cast<unsigned>(rx);
             s.txBytesPerSecond = static_cast<unsigned>(tx);
@@ -189,15 +215,15 @@ class Parser {
     static std::string TimedLine(Scenario& s, const std::string& rest) {
         const auto [when, actionText] = SplitWord(rest);
         TimedAction action;
-        if (!ParseDouble(when, &action.atSeconds)) {
-            return "at takes <seconds> <action>";
+        if (!ParseDouble(when, &action.atSeconds) || action.atSeconds > kLatestActionSeconds) {
+            return "at takes <seconds> (0 to 10000000) <action>";
         }
         auto [name, argument] = SplitWord(actionText);
         action.action = name;
         int number = 0;
         if (name == "signal") {
-            if (!ParseInt(argument, &number)) {
-                return "at ... signal takes a level in dBm";
+            if (!ParseSignal(argument, &number)) {
+                return "at ... signal " + kSignalError;
             }
         } else if (name == "tech") {
             if (!ParseTech(argument)) {
@@ -260,12 +286,12 @@ std::string Unescape(const std::string& text) {
                 out += '\0';
                 break;
             case 'x': {
-                int byte = 0;
-                const char* digits = text.data() + i + 1;
-                const char* end = text.data() + std::min(text.size(), i + 3);
-                const auto [ptr, ec] = std::from_chars(digits, end, byte, 16);
-                if (ec == std::errc() && ptr == end && end - digits == 2) {
-                    out += static_cast<char>(byte);
+                // Exactly two hexadecimal digits; anything else (a sign, one digit) is an x.
+                const auto hex = [&](std::size_t at) {
+                    return at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at]));
+                };
+                if (hex(i + 1) && hex(i + 2)) {
+                    out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
                     i += 2;
                 } else {
                     out += 'x';

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +26,12 @@ struct DialBehaviour {
     unsigned error = 0;  // Refuse, FailAt: the error code
 };
 
+// The range of signal levels a scenario may set, in dBm.
+constexpr int kMinSignalDbm = -200;
+constexpr int kMaxSignalDbm = 0;
+// The latest moment a timed action may have, in seconds (about 115 days).
+constexpr double kLatestActionSeconds = 1e7;
+
 // Everything the simulated module and network do; the defaults are a ready SIM on an LTE
 // network with a good signal, where any APN answers the ping.
 struct Scenario {
@@ -35,7 +42,7 @@ struct Scenario {
     std::string mnc = "01";
     std::string operatorName = "Telekom.de";
     RadioTech tech = RadioTech::Lte;
-    int signalDbm = -85;  // RSRP in 4G, RSCP in 3G, RSSI in 2G
+    int signalDbm = -85;  // RSRP in 4G, RSCP in 3G, RSSI in 2G; kMinSignalDbm to kMaxSignalDbm
     bool radioOn = true;
 
     std::string manufacturer = "Cinterion";
@@ -63,6 +70,9 @@ struct Scenario {
     bool hangUpFails = false;  // the dial-up service refuses every hang-up
     unsigned rxBytesPerSecond = 48000;
     unsigned txBytesPerSecond = 6000;
+    // Totals a connection starts with, to try totals beyond 4 GiB without waiting for them.
+    std::uint64_t rxBytesAtStart = 0;
+    std::uint64_t txBytesAtStart = 0;
 };
 
 struct ScenarioResult {

@@ -12,14 +12,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The longest line is six numbers of at most eleven characters and five separators; far longer
+// The longest line is six numbers of at most twenty characters and five separators; far longer
 // words are not records.
 constexpr std::size_t kMaxWord = 255;
 
-// Six numbers separated by ";", each read as a 32-bit value (a time half above 2147483647
-// stands for the unsigned value with the same bits, a negative count likewise).
+// One number of a record. A time half is 32 bits wide (one above 2147483647 may stand as the
+// negative number with the same bits). A byte count is 64 bits wide; a negative one is an older
+// file's count from 2^31 to 2^32 written as a signed 32-bit number.
+std::optional<std::uint64_t> ParseNumber(const char*& at, const char* end, bool count) {
+    if (at != end && *at == '-') {
+        std::int64_t value = 0;
+        const auto [next, ec] = std::from_chars(at, end, value);
+        if (ec != std::errc() || value < INT32_MIN) {
+            return std::nullopt;
+        }
+        at = next;
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+    }
+    std::uint64_t value = 0;
+    const auto [next, ec] = std::from_chars(at, end, value);
+    if (ec != std::errc() || (!count && value > UINT32_MAX)) {
+        return std::nullopt;
+    }
+    at = next;
+    return value;
+}
+
+// Six numbers separated by ";".
 std::optional<TrafficRecord> ParseRecord(const std::string& word) {
-    std::uint32_t numbers[6];
+    std::uint64_t numbers[6];
     const char* at = word.data();
     const char* end = word.data() + word.size();
     for (int i = 0; i < 6; ++i) {
@@ -29,19 +50,17 @@ std::optional<TrafficRecord> ParseRecord(const std::string& word) {
             }
             ++at;
         }
-        long long value = 0;
-        const auto [next, ec] = std::from_chars(at, end, value);
-        if (ec != std::errc() || value < INT32_MIN || value > UINT32_MAX) {
+        const auto number = ParseNumber(at, end, i >= 4);
+        if (!number) {
             return std::nullopt;
         }
-        numbers[i] = static_cast<std::uint32_t>(value);
-        at = next;
+        numbers[i] = *number;
     }
     if (at != end) {
         return std::nullopt;
     }
-    return TrafficRecord{
-        {numbers[1], numbers[0]}, {numbers[3], numbers[2]}, numbers[4], numbers[5]};
+    const auto half = [&](int i) { return static_cast<std::uint32_t>(numbers[i]); };
+    return TrafficRecord{{half(1), half(0)}, {half(3), half(2)}, numbers[4], numbers[5]};
 }
 
 bool EndsWithLineBreak(const fs::path& file) {
@@ -90,7 +109,7 @@ void CTrafficHistory::LoadTrafficHistory() {
 }
 
 void CTrafficHistory::AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end,
-                                          std::uint32_t received, std::uint32_t sent) {
+                                          std::uint64_t received, std::uint64_t sent) {
     TrafficRecord record;
     SystemTimeToFileTime(start, &record.ftStart);  // an invalid time is kept as zero
     SystemTimeToFileTime(end, &record.ftEnd);
@@ -108,8 +127,8 @@ void CTrafficHistory::AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMT
         out << "\r\n";
     }
     out << record.ftStart.dwHighDateTime << ';' << record.ftStart.dwLowDateTime << ';'
-        << record.ftEnd.dwHighDateTime << ';' << record.ftEnd.dwLowDateTime << ';'
-        << static_cast<std::int32_t>(received) << ';' << static_cast<std::int32_t>(sent) << "\r\n";
+        << record.ftEnd.dwHighDateTime << ';' << record.ftEnd.dwLowDateTime << ';' << received
+        << ';' << sent << "\r\n";
     out.flush();
 }
 

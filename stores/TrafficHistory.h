@@ -6,17 +6,19 @@
 
 #include "stores/FileTime.h"
 
-// One ended connection.
+// One ended connection. The byte counts are 64 bits wide: a long LTE session passes 4 GiB.
 struct TrafficRecord {
     FILETIME ftStart;
     FILETIME ftEnd;
-    std::uint32_t dwReceived = 0;
-    std::uint32_t dwSent = 0;
+    std::uint64_t dwReceived = 0;
+    std::uint64_t dwSent = 0;
 };
 
 // The traffic history: the records of the file "History" followed by those added in this run.
 // Each record is one line of six numbers separated by ";" and ended by CR LF:
-// start high;start low;end high;end low;received;sent (the last two as signed numbers).
+// start high;start low;end high;end low;received;sent. Byte counts below 2^31 are written as
+// they always were; larger ones as plain larger numbers. Older files wrote counts from 2^31 to
+// 2^32 as negative 32-bit numbers, which are read back as the count with the same 32 bits.
 // Only the window's thread uses it.
 class CTrafficHistory {
   public:
@@ -27,8 +29,8 @@ class CTrafficHistory {
     void LoadTrafficHistory();
     // Adds the record to the list and to the end of the file. Nothing already in the file is
     // lost: a last line without a line break is ended first.
-    void AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end, std::uint32_t received,
-                             std::uint32_t sent);
+    void AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end, std::uint64_t received,
+                             std::uint64_t sent);
 
     const std::vector<TrafficRecord>& Records() const { return m_records; }
     const std::filesystem::path& File() const { return m_file; }

@@ -21,11 +21,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::uint32_t ReadCounter(const std::string& interface, const char* name) {
+std::uint64_t ReadCounter(const std::string& interface, const char* name) {
     std::ifstream in("/sys/class/net/" + interface + "/statistics/" + name);
     std::uint64_t value = 0;
     in >> value;
-    return static_cast<std::uint32_t>(value);  // RAS's counters are 32 bits wide and wrap
+    return value;
 }
 
 }  // namespace
@@ -120,9 +120,22 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
     posix_spawn_file_actions_adddup2(&actions, logWrite.Get(), 1);
     posix_spawn_file_actions_adddup2(&actions, logWrite.Get(), 2);
     posix_spawn_file_actions_adddup2(&actions, passwordRead.Get(), 3);
+    // pppd starts with no signal blocked, whatever the front end blocks for its own threads:
+    // the hang-up is a SIGTERM.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, m_pppd.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&pid, m_pppd.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         return ERROR_DIAL_SERVICE_MISSING;
     }
@@ -219,7 +232,7 @@ unsigned CPppdRas::GetConnectionStatistics(HRASCONN handle, RasStatistics* stati
     std::lock_guard linkLock(link->mutex);
     statistics->bytesRcved = ReadCounter(link->interface, "rx_bytes");
     statistics->bytesXmited = ReadCounter(link->interface, "tx_bytes");
-    statistics->connectDurationMs = static_cast<std::uint32_t>(
+    statistics->connectDurationMs = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - link->connectedAt)
             .count());
     return 0;

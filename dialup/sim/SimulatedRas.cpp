@@ -126,12 +126,20 @@ void CSimulatedRas::RunLink(std::stop_token stop, Link* link, std::string dataPo
 std::string CSimulatedRas::WaitFor(ISerialPort& port, std::stop_token stop,
                                    const std::vector<std::string>& words,
                                    std::chrono::milliseconds limit) {
-    const auto deadline =
-        limit == std::chrono::milliseconds::max() ? Clock::time_point::max() : Clock::now() + limit;
+    const bool forever = limit == std::chrono::milliseconds::max();
+    const auto deadline = forever ? Clock::time_point::max() : Clock::now() + limit;
     std::string text;
     char buffer[256];
-    while (!stop.stop_requested() && Clock::now() < deadline) {
-        const int count = port.ReadBurst(buffer, sizeof buffer, 100);
+    while (!stop.stop_requested()) {
+        int waitMs = -1;  // a hang-up interrupts the read
+        if (!forever) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                break;
+            }
+            waitMs = static_cast<int>(left.count());
+        }
+        const int count = port.ReadBurst(buffer, sizeof buffer, waitMs);
         if (count == ISerialPort::kFailed) {
             return {};  // the device is gone
         }
@@ -182,12 +190,12 @@ unsigned CSimulatedRas::GetConnectionStatistics(HRASCONN handle, RasStatistics* 
     }
     const double seconds =
         std::chrono::duration<double>(Clock::now() - m_link->connectedAt).count();
-    const auto bytes = [&](unsigned rate) {
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(rate * seconds));
+    const auto bytes = [&](std::uint64_t start, unsigned rate) {
+        return start + static_cast<std::uint64_t>(rate * seconds);
     };
-    statistics->bytesRcved = bytes(m_scenario.rxBytesPerSecond);
-    statistics->bytesXmited = bytes(m_scenario.txBytesPerSecond);
-    statistics->connectDurationMs = static_cast<std::uint32_t>(seconds * 1000);
+    statistics->bytesRcved = bytes(m_scenario.rxBytesAtStart, m_scenario.rxBytesPerSecond);
+    statistics->bytesXmited = bytes(m_scenario.txBytesAtStart, m_scenario.txBytesPerSecond);
+    statistics->connectDurationMs = static_cast<std::uint64_t>(seconds * 1000);
     return 0;
 }
 

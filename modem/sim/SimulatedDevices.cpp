@@ -2,22 +2,22 @@
 
 #include "modem/ModemFinder.h"
 
-CSimulatedDevices::CSimulatedDevices(std::function<void(DeviceEvent)> notify)
-    : m_notify(std::move(notify)) {}
+CSimulatedDevices::CSimulatedDevices(DeviceNotify notify) : m_notify(std::move(notify)) {}
 
 void CSimulatedDevices::Plug(sim::CEls62Simulator& simulator) {
     {
         std::lock_guard lock(m_mutex);
         m_simulator = &simulator;
     }
-    simulator.SetUnplugHandler([this] {
+    const std::string dataPort = simulator.DataPortPath();
+    simulator.SetUnplugHandler([this, dataPort] {
         {
             std::lock_guard lock(m_mutex);
             m_simulator = nullptr;
         }
-        m_notify(DBT_DEVICEREMOVECOMPLETE);
+        m_notify(DBT_DEVICEREMOVECOMPLETE, dataPort);
     });
-    m_notify(DBT_DEVICEARRIVAL);
+    m_notify(DBT_DEVICEARRIVAL, dataPort);
 }
 
 std::vector<DeviceInfo> CSimulatedDevices::Devices() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <mutex>
 
 #include "modem/DeviceList.h"
@@ -14,13 +13,13 @@
 class CSimulatedDevices : public IDeviceList {
   public:
     // notify runs on the caller's thread for Plug, on the simulator's thread for its unplug.
-    explicit CSimulatedDevices(std::function<void(DeviceEvent)> notify);
+    explicit CSimulatedDevices(DeviceNotify notify);
 
     void Plug(sim::CEls62Simulator& simulator);
     std::vector<DeviceInfo> Devices() override;
 
   private:
-    std::function<void(DeviceEvent)> m_notify;
+    DeviceNotify m_notify;
     std::mutex m_mutex;
     sim::CEls62Simulator* m_simulator = nullptr;  // null while unplugged
 };

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "modem/ModemFinder.h"
+
 void UdevUnref::operator()(udev* context) const {
     udev_unref(context);
 }
@@ -91,8 +93,8 @@ std::vector<DeviceInfo> CUdevDeviceList::Devices() {
     return devices;
 }
 
-CUdevDeviceWatch::CUdevDeviceWatch(std::function<void(DeviceEvent)> notify)
-    : m_notify(std::move(notify)) {}
+CUdevDeviceWatch::CUdevDeviceWatch(DeviceNotify notify, IDeviceList& devices)
+    : m_notify(std::move(notify)), m_devices(devices) {}
 
 CUdevDeviceWatch::~CUdevDeviceWatch() {
     if (m_thread.joinable()) {
@@ -130,15 +132,23 @@ void CUdevDeviceWatch::Run(std::stop_token stop) {
             continue;  // the stop request
         }
         UdevPtr<udev_device> device(udev_monitor_receive_device(m_monitor.get()));
-        if (!device || !DeviceFromUdevProperties(PropertiesOf(device.get())).isModem) {
+        if (!device) {
+            continue;
+        }
+        const DeviceInfo info = DeviceFromUdevProperties(PropertiesOf(device.get()));
+        if (!info.isModem) {
             continue;
         }
         const std::string action =
             udev_device_get_action(device.get()) ? udev_device_get_action(device.get()) : "";
         if (action == "add") {
-            m_notify(DBT_DEVICEARRIVAL);
+            WaitForModemPort(m_devices, stop, [this](std::chrono::milliseconds pause) {
+                pollfd wake{m_wake.ReadFd(), POLLIN, 0};
+                ::poll(&wake, 1, static_cast<int>(pause.count()));
+            });
+            m_notify(DBT_DEVICEARRIVAL, info.portName.value_or(""));
         } else if (action == "remove") {
-            m_notify(DBT_DEVICEREMOVECOMPLETE);
+            m_notify(DBT_DEVICEREMOVECOMPLETE, info.portName.value_or(""));
         }
     }
 }

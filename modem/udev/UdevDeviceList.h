@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,9 +35,11 @@ class CUdevDeviceList : public IDeviceList {
 
 // Arrival and removal of modem-class tty devices, from udev's monitor on a thread of its own.
 // The callback runs on that thread; the owner hands the notice on to the window's thread.
+// udev may announce the modem device before the module's AT port: an arrival is passed on once
+// discovery finds the AT port, or after a short bounded wait for it.
 class CUdevDeviceWatch {
   public:
-    explicit CUdevDeviceWatch(std::function<void(DeviceEvent)> notify);
+    CUdevDeviceWatch(DeviceNotify notify, IDeviceList& devices);
     ~CUdevDeviceWatch();
     CUdevDeviceWatch(const CUdevDeviceWatch&) = delete;
     CUdevDeviceWatch& operator=(const CUdevDeviceWatch&) = delete;
@@ -49,7 +50,8 @@ class CUdevDeviceWatch {
   private:
     void Run(std::stop_token stop);
 
-    std::function<void(DeviceEvent)> m_notify;
+    DeviceNotify m_notify;
+    IDeviceList& m_devices;
     CWakePipe m_wake;
     std::unique_ptr<udev, UdevUnref> m_udev;
     std::unique_ptr<udev_monitor, UdevUnref> m_monitor;  // released before its context

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
+#include <future>
 
 #include "modem/ModemEvents.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/EventLine.h"
+
+extern char** environ;
 
 namespace {
 
@@ -51,9 +58,10 @@ TEST(CliOptions, ParsesEveryOptionAndRefusesTheRest) {
     EXPECT_EQ(ParseCliOptions({"--port", "/dev/ttyACM0"}).options->port, "/dev/ttyACM0");
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--frobnicate"},   {"--port"},       {"--port="},
-        {"--seconds", "x"}, {"--seconds=-1"}, {"--port", "/dev/x", "--simulate"},
-        {"--seconds", "5s"}};
+        {"--frobnicate"},    {"--port"},        {"--port="},
+        {"--seconds", "x"},  {"--seconds=-1"},  {"--port", "/dev/x", "--simulate"},
+        {"--seconds", "5s"}, {"--pin", "12a4"}, {"--pin", "1\"\r\nAT"},
+        {"--pin", "123"}};
     for (const auto& arguments : bad) {
         const auto result = ParseCliOptions(arguments);
         EXPECT_FALSE(result.options) << arguments[0];
@@ -68,7 +76,8 @@ TEST(CliEventLine, NamesTheEventAndHidesThePassword) {
     };
     const Case cases[] = {
         {{WM_MODEM_EVENT, MODEM_EVENT_SIGNAL_LEVEL, 4, {}}, "MODEM_EVENT_SIGNAL_LEVEL 4"},
-        {{WM_MODEM_EVENT, MODEM_EVENT_RECV_SPEED, -2, {}}, "MODEM_EVENT_RECV_SPEED 4294967294"},
+        {{WM_MODEM_EVENT, MODEM_EVENT_RECV_BYTES, 5000000000, {}},
+         "MODEM_EVENT_RECV_BYTES 5000000000"},
         {{WM_MODEM_EVENT, MODEM_EVENT_OPERATOR, 0, "\"Telekom.de\""},
          "MODEM_EVENT_OPERATOR \"Telekom.de\""},
         {{WM_MODEM_EVENT, MODEM_EVENT_APN, 0, std::nullopt}, "MODEM_EVENT_APN"},
@@ -159,4 +168,55 @@ TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
         EXPECT_EQ(result.output.rfind(c.says, 0), 0u) << c.arguments << ": " << result.output;
         EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     }
+}
+
+TEST(Cli, EndingWhileADialIsStillUnderWayIsClean) {
+    // The network never answers the dial: the run ends while the dial's own thread waits.
+    const std::string scenario = ::testing::TempDir() + "/ringing-" + ProfileName() + ".scn";
+    std::ofstream(scenario) << "reply ATD*99# => \\r\\nRINGING\\r\\n\n";
+    std::vector<std::future<Result>> runs;
+    for (int i = 0; i < 4; ++i) {
+        runs.push_back(std::async(std::launch::async, [&, i] {
+            return RunCli("--simulate=" + scenario + " --connect --seconds 2 --profile " +
+                          ProfileName() + "-" + std::to_string(i));
+        }));
+    }
+    for (auto& run : runs) {
+        const Result result = run.get();
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_NE(result.output.find("RASCS_ConnectDevice"), std::string::npos) << result.output;
+    }
+}
+
+TEST(Cli, CtrlCEndsTheRunCleanly) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string profile = ProfileName();
+    std::vector<std::string> args = {QP715_CLI, "--simulate", "--profile", profile};
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, QP715_CLI, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string output;
+    char buffer[1024];
+    for (ssize_t got; output.find("MODEM_EVENT_PASSWORD") == std::string::npos &&
+                      (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ASSERT_NE(output.find("MODEM_EVENT_PASSWORD"), std::string::npos) << output;
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(out[0]);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -125,7 +125,12 @@ TEST(DialUp, OverlongCredentialsAreRefusedNotCut) {
     EXPECT_EQ(g_bRasDialing, 0);
     ASSERT_EQ(h.errors.size(), 2u);
     EXPECT_NE(h.errors[0].find("too long"), std::string::npos);
-    EXPECT_TRUE(Dial(h, std::string(256, 'u'), std::string(256, 'p')));
+    // The limit counts characters, not bytes: 256 two-byte characters fit.
+    std::string umlauts;
+    for (int i = 0; i < 256; ++i) {
+        umlauts += "\xC3\xA4";
+    }
+    EXPECT_TRUE(Dial(h, std::string(256, 'u'), umlauts));
     EXPECT_TRUE(h.RunUntilEvent(Ras(RASCS_Connected)));
 }
 
@@ -175,7 +180,7 @@ TEST(DialUp, ADropIsNoticedWithinATickAndPostedOnce) {
     }
 }
 
-TEST(DialUp, TheFirstSpeedOfASecondConnectionWrapsAroundAsItsCountersRestart) {
+TEST(DialUp, ASecondConnectionReckonsItsSpeedsFromItsOwnStart) {
     CDialogueHarness h("rates 100000 50000\n");
     StartReady(h);
     ASSERT_TRUE(Dial(h));
@@ -197,8 +202,28 @@ TEST(DialUp, TheFirstSpeedOfASecondConnectionWrapsAroundAsItsCountersRestart) {
     const auto speed = std::find_if(h.events.begin(), h.events.end(), [](const std::string& e) {
         return e.rfind("MODEM_EVENT_SEND_SPEED", 0) == 0;
     });
-    // The difference taken modulo 2^32: a value with its top bit set, negative as lParam.
-    EXPECT_LT(std::stoll(speed->substr(speed->find(' ') + 1)), 0) << *speed;
+    // Not taken against the first connection's totals: what this one sent in its first second.
+    const long long value = std::stoll(speed->substr(speed->find(' ') + 1));
+    EXPECT_GE(value, 0) << *speed;
+    EXPECT_LE(value, 2 * 50000) << *speed;
+}
+
+TEST(DialUp, TotalsBeyondFourGibibytesReachTheWindowWhole) {
+    CDialogueHarness h("rates 1000 1000 5000000000 4294967296\n");
+    StartReady(h);
+    ASSERT_TRUE(Dial(h));
+    ASSERT_TRUE(h.RunUntilEvent(Ras(RASCS_Connected)));
+    const auto value = [&](const char* name) -> long long {
+        for (const std::string& event : h.events) {
+            if (event.rfind(name, 0) == 0) {
+                return std::stoll(event.substr(event.find(' ') + 1));
+            }
+        }
+        return -1;
+    };
+    ASSERT_TRUE(h.RunUntil([&] { return value("MODEM_EVENT_SEND_SPEED") >= 0; }));
+    EXPECT_GE(value("MODEM_EVENT_RECV_BYTES"), 5000000000LL);
+    EXPECT_GE(value("MODEM_EVENT_SEND_BYTES"), 4294967296LL);
 }
 
 TEST(DialUp, TheWorkerEndsAtOnceWhenStoppedDuringItsWait) {

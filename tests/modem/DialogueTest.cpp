@@ -42,7 +42,7 @@ std::vector<std::string> EventsOf(const CDialogueHarness& h, const std::string& 
 void StoreWorkingSettings(CDialogueHarness& h) {
     IProfile& profile = h.profile.Profile();
     profile.WriteProfileInt(kSectionApn, kValuePass, 1);
-    profile.WriteProfileString(kSectionApn, kValueCcid, " 89490200001234567890");
+    profile.WriteProfileString(kSectionApn, kValueCcid, "89490200001234567890");
     profile.WriteProfileString(kSectionApn, kValueApn, "my.apn");
     profile.WriteProfileString(kSectionApn, kValueUser, "me");
     SaveStoredPassword("pw");
@@ -78,7 +78,7 @@ TEST(Dialogue, ANewSimTriesCandidatesUntilAPingIsAnswered) {
 
     IProfile& profile = h.profile.Profile();
     EXPECT_EQ(profile.GetProfileInt(kSectionApn, kValuePass), 1u);
-    EXPECT_EQ(profile.GetProfileString(kSectionApn, kValueCcid), " 89490200001234567890");
+    EXPECT_EQ(profile.GetProfileString(kSectionApn, kValueCcid), "89490200001234567890");
     EXPECT_EQ(profile.GetProfileString(kSectionApn, kValueApn), "internet.t-mobile");
     EXPECT_EQ(profile.GetProfileString(kSectionApn, kValueUser), "t-mobile");
     EXPECT_EQ(LoadStoredPassword(), "tm");
@@ -112,13 +112,35 @@ TEST(Dialogue, TheSameSimWithWorkingSettingsSkipsTheSearch) {
     EXPECT_TRUE(h.HasEvent("MODEM_EVENT_USER_NAME me"));
 }
 
+TEST(Dialogue, AnIccidStoredWithTheBlankOfOlderVersionsStillMatches) {
+    CDialogueHarness h("");
+    StoreWorkingSettings(h);
+    h.profile.Profile().WriteProfileString(kSectionApn, kValueCcid, " 89490200001234567890");
+    ASSERT_TRUE(h.StartModem());
+    ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD pw"));
+    EXPECT_TRUE(h.CommandsStartingWith("AT^SICS").empty());
+}
+
+TEST(Dialogue, StoredSettingsThatCannotBeSentSafelyAreSearchedAnew) {
+    for (const std::string& apn : {std::string("web\"\r\nAT+CFUN=4"), std::string(102, 'a')}) {
+        CDialogueHarness h("");
+        StoreWorkingSettings(h);
+        h.profile.Profile().WriteProfileString(kSectionApn, kValueApn, apn);
+        ASSERT_TRUE(h.StartModem());
+        ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1"));
+        EXPECT_EQ(EventsOf(h, "MODEM_EVENT_APN"),
+                  std::vector<std::string>{"MODEM_EVENT_APN internet.t-d1.de"});
+        EXPECT_TRUE(h.CommandsStartingWith("AT+CFUN=").empty());
+    }
+}
+
 TEST(Dialogue, AnotherSimResetsTheStoredSettingsAndSearches) {
     CDialogueHarness h("iccid 8901234\n");
     StoreWorkingSettings(h);
     IProfile& profile = h.profile.Profile();
     ASSERT_TRUE(h.StartModem());
     ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_APN internet.t-d1.de"));
-    EXPECT_EQ(profile.GetProfileString(kSectionApn, kValueCcid), " 8901234");
+    EXPECT_EQ(profile.GetProfileString(kSectionApn, kValueCcid), "8901234");
     EXPECT_EQ(profile.GetProfileInt(kSectionApn, kValuePass), 1u);  // the first candidate passed
 }
 
@@ -243,13 +265,22 @@ TEST(Dialogue, SignalPathsOfEachTechnology) {
     }
 }
 
-TEST(Dialogue, ASignalReportWhileTheManufacturerIsAskedForIsTakenAsItsAnswer) {
+TEST(Dialogue, ReportsWhileTheIdentityIsAskedForAreNotTakenForItsAnswers) {
     CDialogueHarness h(
         "reply AT+CGMI => \\r\\n+CIEV: rssi,3\\r\\nCinterion\\r\\n\\r\\nOK\\r\\n\n"
-        "reply AT+CGMM => \\r\\n+CIEV: rssi,3\\r\\nELS62-E\\r\\n\\r\\nOK\\r\\n\n");
+        "reply AT+CGMM => \\r\\n+CIEV: rssi,3\\r\\nELS62-E\\r\\n\\r\\nOK\\r\\n\n"
+        "reply AT+CGMR => \\r\\n+CGEV: NW DETACH\\r\\nREVISION 01.000\\r\\n\\r\\nOK\\r\\n\n"
+        "reply AT+GSN => \\r\\n^SYSINFO: 1\\r\\n351234567890123\\r\\n\\r\\nOK\\r\\n\n");
     ASSERT_TRUE(h.StartModem());
-    ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_MODEL ELS62-E"));
-    // Rule order: the last command decides before the report; only the first line counts.
+    ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_IMEI 351234567890123"));
+    EXPECT_EQ(EventsOf(h, "MODEM_EVENT_MODEL"),
+              std::vector<std::string>{"MODEM_EVENT_MODEL ELS62-E"});
+    EXPECT_EQ(EventsOf(h, "MODEM_EVENT_FIRMWARE"),
+              std::vector<std::string>{"MODEM_EVENT_FIRMWARE REVISION 01.000"});
+    EXPECT_EQ(EventsOf(h, "MODEM_EVENT_IMEI"),
+              std::vector<std::string>{"MODEM_EVENT_IMEI 351234567890123"});
+    // The manufacturer's answer is read before any report: the first line counts, whatever it
+    // is (the window shows the maker's name whatever the module says).
     EXPECT_EQ(EventsOf(h, "MODEM_EVENT_MANUFACTURER"),
               std::vector<std::string>{"MODEM_EVENT_MANUFACTURER +CIEV"});
     // While AT+CGMM is asked for, the report is a signal report: the cell monitor is asked.
@@ -286,5 +317,46 @@ TEST(Dialogue, AnswersWithShortPausesInsideTheirLinesAreReadWhole) {
     EXPECT_TRUE(h.HasEvent("MODEM_EVENT_MANUFACTURER Cinterion"));
     EXPECT_TRUE(h.HasEvent("MODEM_EVENT_IMEI 351234567890123"));
     EXPECT_EQ(h.profile.Profile().GetProfileString(kSectionApn, kValueCcid),
-              " 89490200001234567890");
+              "89490200001234567890");
+}
+
+TEST(Dialogue, AnswersCutAnywhereByPausesOrTheReadSizeAreReadWhole) {
+    struct Case {
+        std::string scenario;
+        std::string event;
+    };
+    const Case cases[] = {
+        // Every answer in two pieces with a pause longer than any read waits for.
+        {"split 2 60\n", "MODEM_EVENT_MODEL ELS62-E"},
+        // "OK" falls across the 1024-byte edge of a read.
+        {"reply AT+CGMM => \\r\\n" + std::string(1017, 'A') + "\\r\\n\\r\\nOK\\r\\n\n",
+         "MODEM_EVENT_MODEL " + std::string(1017, 'A')},
+    };
+    for (const Case& c : cases) {
+        CDialogueHarness h(c.scenario);
+        ASSERT_TRUE(h.StartModem());
+        ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1", 30s)) << c.scenario;
+        EXPECT_TRUE(h.HasEvent(c.event)) << c.scenario;
+        EXPECT_TRUE(h.HasEvent("MODEM_EVENT_IMEI 351234567890123")) << c.scenario;
+    }
+}
+
+TEST(Dialogue, ACommandThatIsNeverAnsweredIsGivenUpOnAndTheDialogueGoesOn) {
+    CDialogueHarness h("reply AT+CGMM => \\r\\nELS62-E\\r\\n\n");  // no final result
+    h.commandLimit = 1500ms;
+    ASSERT_TRUE(h.StartModem());
+    ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1", 20s));
+    EXPECT_TRUE(h.HasEvent("MODEM_EVENT_FIRMWARE REVISION 01.000"));
+}
+
+TEST(Dialogue, ABurstOfRegistrationReportsDoesNotBuryTheDialogue) {
+    std::string burst;
+    for (int i = 0; i < 200; ++i) {
+        burst += "\\r\\n+CREG: 1";
+    }
+    CDialogueHarness h("at 0.01 send " + burst + "\\r\\n\n");
+    ASSERT_TRUE(h.StartModem());
+    ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1", 20s));
+    // Each follow-up query waits at most once in the queue, however many reports ask for it.
+    EXPECT_LT(h.CommandsStartingWith("AT^SMONI").size(), 10u);
 }

@@ -152,6 +152,36 @@ TEST(UdevDevices, RecordedPropertiesBecomeTheDevicesDiscoveryMatches) {
     EXPECT_FALSE(DeviceFromUdevProperties(bare).description);
 }
 
+TEST(ModemFinder, AnArrivalWaitsBrieflyForTheAtPortToBeListed) {
+    // The system may list the modem device before the module's AT port.
+    class CLateDevices : public IDeviceList {
+      public:
+        std::vector<DeviceInfo> Devices() override {
+            return ++m_looks >= 3 ? std::vector<DeviceInfo>{Port("COM7", kAtPortText)}
+                                  : std::vector<DeviceInfo>{};
+        }
+
+      private:
+        int m_looks = 0;
+    };
+    int pauses = 0;
+    const auto pause = [&](std::chrono::milliseconds) { ++pauses; };
+    CLateDevices late;
+    EXPECT_TRUE(WaitForModemPort(late, {}, pause));
+    EXPECT_EQ(pauses, 2);
+
+    CListedDevices none({});
+    pauses = 0;
+    EXPECT_FALSE(WaitForModemPort(none, {}, pause));  // bounded: it gives up
+    EXPECT_EQ(pauses, kArrivalLooks - 1);
+
+    std::stop_source stop;
+    stop.request_stop();
+    pauses = 0;
+    EXPECT_FALSE(WaitForModemPort(none, stop.get_token(), pause));
+    EXPECT_EQ(pauses, 0);
+}
+
 TEST(UdevDevices, ListingAndWatchingWorkWhereverUdevIs) {
     // This machine has no udev daemon and no USB bus: the list is whatever the kernel shows
     // (often nothing) and the watch starts and stops without delay.
@@ -160,7 +190,8 @@ TEST(UdevDevices, ListingAndWatchingWorkWhereverUdevIs) {
         EXPECT_TRUE(device.portName);
     }
     auto stopped = std::async(std::launch::async, [] {
-        CUdevDeviceWatch watch([](DeviceEvent) {});
+        CUdevDeviceList devices;
+        CUdevDeviceWatch watch([](DeviceEvent, const std::string&) {}, devices);
         watch.Start();
     });
     EXPECT_EQ(stopped.wait_for(std::chrono::seconds(5)), std::future_status::ready);
@@ -169,10 +200,10 @@ TEST(UdevDevices, ListingAndWatchingWorkWhereverUdevIs) {
 TEST(SimulatedDevices, TheSimulatorArrivesIsFoundAndLeavesWhenUnplugged) {
     auto simulator = StartSimulator();
     std::mutex mutex;
-    std::vector<DeviceEvent> notices;
-    CSimulatedDevices devices([&](DeviceEvent event) {
+    std::vector<std::pair<DeviceEvent, std::string>> notices;
+    CSimulatedDevices devices([&](DeviceEvent event, const std::string& port) {
         std::lock_guard lock(mutex);
-        notices.push_back(event);
+        notices.emplace_back(event, port);
     });
     EXPECT_TRUE(devices.Devices().empty());
     devices.Plug(*simulator);
@@ -188,7 +219,11 @@ TEST(SimulatedDevices, TheSimulatorArrivesIsFoundAndLeavesWhenUnplugged) {
         std::lock_guard lock(mutex);
         return notices.size() == 2;
     }));
-    EXPECT_EQ(notices, (std::vector<DeviceEvent>{DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE}));
+    // Each notice names the modem-class device's port, so a window can tell its modem's removal
+    // from another's.
+    const std::string port = simulator->DataPortPath();
+    EXPECT_EQ(notices, (std::vector<std::pair<DeviceEvent, std::string>>{
+                           {DBT_DEVICEARRIVAL, port}, {DBT_DEVICEREMOVECOMPLETE, port}}));
     CModemFinder again(devices);
     EXPECT_FALSE(again.FindModem());
     EXPECT_TRUE(again.m_arrPorts.empty());

@@ -1,27 +1,37 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/RecordingModem.h"
+#include "tests/support/SimulatorFixture.h"
+#include "ui/MessageLoop.h"
 
-TEST(LineCutting, ChunksBecomeLinesWithoutEmptyOnes) {
+using namespace std::chrono_literals;
+
+TEST(LineCutting, ChunksBecomeWholeLinesWithoutEmptyOnes) {
     struct Case {
-        std::string chunk;
+        std::vector<std::string> chunks;  // as the port delivers them, one after the other
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"\r\nOK\r\n", {"OK"}},
-        {"text\r\n\r\nOK\r\n", {"text", "OK"}},
-        {"", {}},
-        {"\r\n\r\n\n\r", {}},
-        {"\r\n+CSQ: 17,9", {"+CSQ: 17,9"}},  // the rest comes in the next chunk
-        {"9\r\n\r\nOK\r\n", {"9", "OK"}},
-        {std::string("OK\r\nA\0B\r\nERROR\r\n", 14), {"OK", "A", "ERROR"}},
-        {std::string("\0junk\r\nOK\r\n", 11), {"OK"}},
-        {"one\rtwo\nthree", {"one", "two", "three"}},
+        {{"\r\nOK\r\n"}, {"OK"}},
+        {{"text\r\n\r\nOK\r\n"}, {"text", "OK"}},
+        {{""}, {}},
+        {{"\r\n\r\n\n\r"}, {}},
+        // A line is whole only at its CR or LF, wherever the reads cut it.
+        {{"\r\n+CSQ: 17,9", "9\r\n\r\nOK\r\n"}, {"+CSQ: 17,99", "OK"}},
+        {{"\r\nO", "K", "\r\n"}, {"OK"}},
+        {{"no end yet"}, {}},
+        {{std::string("OK\r\nA\0B\r\nERROR\r\n", 16)}, {"OK", "A", "ERROR"}},
+        {{std::string("\0junk\r\nOK\r\n", 11)}, {"OK"}},
+        {{"one\rtwo\nthree", "\r"}, {"one", "two", "three"}},
+        // Noise that never ends a line is dropped, not kept for ever.
+        {{std::string(CModem::kMaxLineLength + 1, 'z'), "\r\nOK\r\n"}, {"OK"}},
     };
     for (const Case& c : cases) {
         CRecordingModem modem("unused");
-        modem.ProcessData(c.chunk.data(), static_cast<int>(c.chunk.size()));
-        EXPECT_EQ(modem.Lines(), c.lines) << testing::PrintToString(c.chunk);
+        for (const std::string& chunk : c.chunks) {
+            modem.ProcessData(chunk.data(), static_cast<int>(chunk.size()));
+        }
+        EXPECT_EQ(modem.Lines(), c.lines) << testing::PrintToString(c.chunks);
     }
 }
 
@@ -31,4 +41,19 @@ TEST(LineCutting, TheCallersBufferIsLeftAlone) {
     CRecordingModem modem("unused");
     modem.ProcessData(chunk.data(), static_cast<int>(chunk.size()));
     EXPECT_EQ(chunk, before);
+}
+
+TEST(LineCutting, AFinalResultCutByAPauseInTheModulesOutputFinishesItsCommand) {
+    auto simulator = StartSimulator("reply AT => \\r\\n\n");  // the test gives the answer
+    CRecordingModem modem(simulator->AtPortPath());
+    CMessageLoop window;
+    ASSERT_TRUE(modem.Start(&window));
+    modem.SendCommand("AT\r\n");
+    ASSERT_TRUE(simulator->WaitForCommand("AT", 2s));
+    simulator->Send("\r\nO");
+    std::this_thread::sleep_for(60ms);  // the module pauses inside its answer
+    simulator->Send("K\r\n");
+    modem.SendCommand("AT+CGMI\r\n");
+    EXPECT_TRUE(simulator->WaitForCommand("AT+CGMI", 5s));
+    modem.Stop();
 }

@@ -63,7 +63,7 @@ TEST(ModemStop, WorksFromTheWindowsThreadWhileTheReaderWaitsForIt) {
     modem.SendCommand("ATE0\r\n");
     bool stopped = false;
     // The window handles the first sent event by stopping the modem, as the PIN flow does.
-    window.RunFor(
+    window.Run(
         [&](const WindowMessage&) {
             if (!stopped) {
                 modem.Stop();
@@ -71,7 +71,7 @@ TEST(ModemStop, WorksFromTheWindowsThreadWhileTheReaderWaitsForIt) {
                 window.Quit();
             }
         },
-        10s);
+        std::chrono::steady_clock::now() + 10s);
     EXPECT_TRUE(stopped);
     EXPECT_FALSE(modem.m_serial.m_bOpen);
 }

@@ -15,6 +15,7 @@ class CProbeModem : public CEHSxModem {
         commands.push_back(command);
         return true;
     }
+    bool SendCommandOnce(std::string command) override { return SendCommand(command); }
     void ClearCommands() override { commands.push_back("<clear>"); }
 
     CRecordingTarget target;
@@ -148,6 +149,7 @@ TEST(Responses, OperatorFunctionalityContextsAndRegistration) {
         {"+CREG: 1,\"1A2B\",\"01C2D3E4\",7", {}, {"AT^SMONI\r\n", "AT+COPS?\r\n"}},
         {"+CREG: 2,0", {}, {"AT^SMONI\r\n", "AT+COPS?\r\n"}},
         {"+CPIN: SIM PIN", {"MODEM_EVENT_PIN_REQUIRED"}, {"<clear>"}},
+        {"+CPIN: SIM PIN2", {}, {}},  // the second PIN is not the SIM's PIN
         {"+CPIN: READY", {}, {}},
         {"ATE0", {}, {}},
         {"RING", {}, {}},

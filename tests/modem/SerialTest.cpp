@@ -141,14 +141,36 @@ TEST(Serial, ACommandQueuedBeforeOpenIsWrittenOnceTheWriterRuns) {
     serial.Close();
 }
 
-TEST_F(SerialTest, ALineWithAShortPauseInsideArrivesWhole) {
-    Open();
-    simulator->Send("\r\n+CSQ: 1");
-    std::this_thread::sleep_for(10ms);
-    simulator->Send("7,99\r\n");
-    ASSERT_TRUE(Eventually([&] { return recorder.Text() == "\r\n+CSQ: 17,99\r\n"; }));
-    EXPECT_EQ(recorder.Sizes().size(), 1u);
-    // An unterminated tail is still handed on when nothing follows it.
-    simulator->Send("tail");
-    EXPECT_TRUE(Eventually([&] { return recorder.Text().ends_with("tail"); }));
+TEST_F(SerialTest, AFollowUpQueryIsNotQueuedAgainWhileACopyWaitsUnwritten) {
+    Open("reply AT+CGMI => \\r\\n\n");  // never finished: everything behind it waits
+    serial.QueueCommand("AT+CGMI\r\n");
+    ASSERT_TRUE(simulator->WaitForCommand("AT+CGMI", 2s));
+    EXPECT_TRUE(serial.QueueCommandOnce("AT^SMONI\r\n"));
+    EXPECT_FALSE(serial.QueueCommandOnce("AT^SMONI\r\n"));
+    // A command queued plainly is never merged, nor does it stop a follow-up.
+    EXPECT_TRUE(serial.QueueCommand("AT+COPS?\r\n"));
+    EXPECT_TRUE(serial.QueueCommandOnce("AT+COPS?\r\n"));
+    EXPECT_FALSE(serial.QueueCommandOnce("AT+COPS?\r\n"));
+
+    serial.CommandDone();  // AT+CGMI answered: AT^SMONI goes out
+    ASSERT_TRUE(simulator->WaitForCommand("AT^SMONI", 2s));
+    // Written and waiting for its answer, it no longer stands for a new query.
+    EXPECT_TRUE(serial.QueueCommandOnce("AT^SMONI\r\n"));
+}
+
+TEST_F(SerialTest, AnOutstandingCommandGivenUpOnLetsTheNextGoOut) {
+    Open("reply AT+CGMI => \\r\\n\n");
+    serial.QueueCommand("AT+CGMI\r\n");
+    serial.QueueCommand("AT+CGMM\r\n");
+    ASSERT_TRUE(simulator->WaitForCommand("AT+CGMI", 2s));
+    ASSERT_TRUE(Eventually([&] { return serial.OutstandingCommand().has_value(); }));
+    const auto outstanding = serial.OutstandingCommand();
+    EXPECT_EQ(outstanding->command, "AT+CGMI\r\n");
+    EXPECT_TRUE(serial.AbandonCommand(outstanding->serial));
+    EXPECT_FALSE(serial.AbandonCommand(outstanding->serial));  // once only
+    ASSERT_TRUE(simulator->WaitForCommand("AT+CGMM", 2s));
+    // A serial that is not the outstanding command's changes nothing.
+    ASSERT_TRUE(Eventually([&] { return serial.OutstandingCommand().has_value(); }));
+    EXPECT_FALSE(serial.AbandonCommand(outstanding->serial));
+    EXPECT_EQ(serial.OutstandingCommand()->command, "AT+CGMM\r\n");
 }

@@ -33,7 +33,7 @@ TEST(Scenario, ReadsEveryKindOfLine) {
         "at 2 send \\r\\n+CIEV: rssi,1\\r\\n\n"
         "at 9 unplug\n"
         "dial fail 2 678\n"
-        "rates 1000 200\n");
+        "rates 1000 200 5000000000 7\n");
     ASSERT_TRUE(result.scenario) << result.error;
     const sim::Scenario& s = *result.scenario;
     EXPECT_EQ(s.sim, sim::SimCard::PinNeeded);
@@ -61,13 +61,43 @@ TEST(Scenario, ReadsEveryKindOfLine) {
     EXPECT_EQ(s.dial.state, 2u);
     EXPECT_EQ(s.dial.error, 678u);
     EXPECT_EQ(s.rxBytesPerSecond, 1000u);
+    EXPECT_EQ(s.rxBytesAtStart, 5000000000u);
+    EXPECT_EQ(s.txBytesAtStart, 7u);
+}
+
+TEST(Scenario, TheOperatorNameIsEverythingAfterTheNetworkCode) {
+    // The MNC may also stand inside the MCC or the name.
+    const auto result = ParseScenario("network 262 62 \"Foo 62\"\n");
+    ASSERT_TRUE(result.scenario) << result.error;
+    EXPECT_EQ(result.scenario->mcc, "262");
+    EXPECT_EQ(result.scenario->mnc, "62");
+    EXPECT_EQ(result.scenario->operatorName, "Foo 62");
 }
 
 TEST(Scenario, BadLinesNameTheirLine) {
     const char* bad[] = {
-        "sim maybe",     "network 26 01 x", "tech 5G",           "signal strong",  "radio dim",
-        "latency -3",    "split 0 5",       "reply AT+CGMI",     "at soon unplug", "at 1 dance",
-        "dial refuse x", "frobnicate 1",    "ping-format loose", "rates 1",
+        "sim maybe",
+        "network 26 01 x",
+        "tech 5G",
+        "signal strong",
+        "radio dim",
+        "latency -3",
+        "split 0 5",
+        "reply AT+CGMI",
+        "at soon unplug",
+        "at 1 dance",
+        "dial refuse x",
+        "frobnicate 1",
+        "ping-format loose",
+        "rates 1",
+        // Values the simulator cannot represent are refused, not wrapped.
+        "signal -2147483648",
+        "signal 5",
+        "at 1 signal -99999999999",
+        "at 1e300 unplug",
+        "at inf unplug",
+        "network 262 01",
+        "rates 1 2 3",
     };
     for (const char* line : bad) {
         const auto result = ParseScenario(std::string("# first\n") + line + "\n");
@@ -81,4 +111,6 @@ TEST(Scenario, UnescapeTurnsEscapesIntoBytes) {
               "a\r\n\t\\\"A"
               "x4");
     EXPECT_EQ(sim::Unescape(R"(\0z)"), std::string("\0z", 2));
+    // Exactly two hexadecimal digits make a byte; a sign is not a digit.
+    EXPECT_EQ(sim::Unescape(R"(\x-1\x+1\xg0)"), "x-1x+1xg0");
 }

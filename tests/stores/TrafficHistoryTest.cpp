@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "stores/UserFiles.h"
 #include "stores/TrafficHistory.h"
+#include "stores/UserFiles.h"
 #include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
@@ -47,11 +47,11 @@ TEST_F(TrafficHistoryTest, WritesTheLocalTimesAsTheyAreInTheExactLineFormat) {
     EXPECT_EQ(history.Records()[0].ftStart.dwLowDateTime, 3783544832u);
 }
 
-TEST_F(TrafficHistoryTest, ReadsBackUnsignedHalvesAndLargeCountsBitForBit) {
+TEST_F(TrafficHistoryTest, CountsBeyondTwoGibibytesAreKeptWhole) {
     CTrafficHistory history(file);
     history.AppendTrafficRecord(Time(2026, 12, 14, 10, 0, 0), Time(2026, 12, 14, 11, 30, 15),
-                                0xFFFFFFFFu, 0x80000000u);
-    EXPECT_NE(Read().find(";-1;-2147483648\r\n"), std::string::npos);
+                                0x80000000u, 6442450944u);  // 2 GiB and 6 GiB
+    EXPECT_NE(Read().find(";2147483648;6442450944\r\n"), std::string::npos) << Read();
     CTrafficHistory again(file);
     again.LoadTrafficHistory();
     ASSERT_EQ(again.Records().size(), 1u);
@@ -59,14 +59,28 @@ TEST_F(TrafficHistoryTest, ReadsBackUnsignedHalvesAndLargeCountsBitForBit) {
     EXPECT_EQ(record.ftStart.dwHighDateTime, 31296433u);
     EXPECT_EQ(record.ftStart.dwLowDateTime, 3783544832u);
     EXPECT_EQ(record.ftEnd.dwLowDateTime, 2098969984u);
-    EXPECT_EQ(record.dwReceived, 0xFFFFFFFFu);
-    EXPECT_EQ(record.dwSent, 0x80000000u);
+    EXPECT_EQ(record.dwReceived, 0x80000000u);
+    EXPECT_EQ(record.dwSent, 6442450944u);
+}
+
+TEST_F(TrafficHistoryTest, OlderFilesReadAsTheyAlwaysDid) {
+    // Counts from 2 to 4 GiB were written as negative 32-bit numbers, time halves above 2^31
+    // now and then as well.
+    Write("31296433;-511422464;31296446;2098969984;-1;-2147483648\r\n");
+    CTrafficHistory history(file);
+    history.LoadTrafficHistory();
+    ASSERT_EQ(history.Records().size(), 1u);
+    EXPECT_EQ(history.Records()[0].ftStart.dwLowDateTime, 3783544832u);
+    EXPECT_EQ(history.Records()[0].dwReceived, 0xFFFFFFFFu);
+    EXPECT_EQ(history.Records()[0].dwSent, 0x80000000u);
 }
 
 TEST_F(TrafficHistoryTest, SkipsJunkKeepsEveryGoodLineAndReadsNoExtraRecord) {
-    Write(std::string("\r\n\r\nx\r\n") + kExampleLine + "  ;\r\n1;2;3;4;5\r\n1;2;3;4;5;6;7\r\n" +
-          "a;b;c;d;e;f\r\n" + std::string(100000, '7') + "\r\n" + "1;2;3;4;5;99999999999\r\n" +
-          "1;2;3;4;5;6\r\n\r\n");
+    Write(
+        std::string("\r\n\r\nx\r\n") + kExampleLine + "  ;\r\n1;2;3;4;5\r\n1;2;3;4;5;6;7\r\n" +
+        "a;b;c;d;e;f\r\n" + std::string(100000, '7') + "\r\n" +
+        "1;2;3;4;5;99999999999999999999999\r\n1;4294967296;3;4;5;6\r\n1;2;3;4;-5;-2147483649\r\n" +
+        "1;2;3;4;5;6\r\n\r\n");
     CTrafficHistory history(file);
     history.LoadTrafficHistory();
     ASSERT_EQ(history.Records().size(), 2u);

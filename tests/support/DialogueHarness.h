@@ -35,6 +35,7 @@ class CDialogueHarness {
         modem = std::make_unique<CEHSxModem>(simulator->AtPortPath(), MakeSerialPort());
         modem->m_strSimPin = pin;
         modem->m_pingTrialLimit = pingTrialLimit;
+        modem->m_commandLimit = commandLimit;
         return modem->Start(&window);
     }
     void StopModem() {
@@ -49,11 +50,9 @@ class CDialogueHarness {
                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!condition()) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
+            if (!window.RunOne([this](const WindowMessage& m) { Record(m); }, deadline)) {
+                return condition();
             }
-            window.RunFor([this](const WindowMessage& m) { Record(m); },
-                          std::chrono::milliseconds(20));
         }
         return true;
     }
@@ -99,6 +98,7 @@ class CDialogueHarness {
     std::unique_ptr<CEHSxModem> modem;
     std::vector<std::string> events;
     std::chrono::milliseconds pingTrialLimit = CEHSxModem::kPingTrialLimit;
+    std::chrono::milliseconds commandLimit = CEHSxModem::kCommandLimit;
 
   private:
     void Record(const WindowMessage& message) {

@@ -8,7 +8,7 @@
 #include "modem/ModemEvents.h"
 
 // "NAME value" or "NAME text" of a modem event, the text as it came (passwords included).
-inline std::string EventText(int code, std::int32_t value, const std::optional<std::string>& text) {
+inline std::string EventText(int code, std::int64_t value, const std::optional<std::string>& text) {
     const char* name = GetModemEventName(code);
     std::string line = name ? name : std::to_string(code);
     if (GetModemEventForm(code) == ModemEventForm::Posted) {
@@ -20,7 +20,7 @@ inline std::string EventText(int code, std::int32_t value, const std::optional<s
 // A window that takes every event at once, on the sender's thread, and keeps it as text.
 class CRecordingTarget : public IModemEventTarget {
   public:
-    void PostModemEvent(int code, std::int32_t value) override { Add(EventText(code, value, {})); }
+    void PostModemEvent(int code, std::int64_t value) override { Add(EventText(code, value, {})); }
     void SendModemEvent(int code, std::optional<std::string> text, std::stop_token) override {
         Add(EventText(code, 0, text));
     }

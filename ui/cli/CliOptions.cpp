@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "modem/AtCommand.h"
+
 const char* const kCliHelp = R"(Usage: qp715-cli [OPTIONS]
 
 Runs the QP-715 modem dialogue without a window and prints every modem event as
@@ -23,7 +25,8 @@ Options:
   --connect               dial the data connection once the APN settings are
                           known, print its progress and statistics, and hang
                           up at the end
-  --pin PIN               the SIM PIN, sent when the SIM asks for it
+  --pin PIN               the SIM PIN (4 to 8 digits), sent when the SIM asks
+                          for it
   --seconds N             stop after N seconds (default: run until Ctrl-C)
   --profile NAME          settings profile to use (default: qp715-manager)
   -h, --help              show this text
@@ -100,6 +103,9 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
         if (ec != std::errc() || end != seconds.data() + seconds.size() || options.seconds < 0) {
             return {std::nullopt, "--seconds takes a whole number of seconds"};
         }
+    }
+    if (!options.pin.empty() && !IsSimCode(options.pin)) {
+        return {std::nullopt, "--pin takes the SIM's PIN: 4 to 8 digits"};
     }
     if (options.simulate && (!options.port.empty() || !options.dataPort.empty())) {
         return {std::nullopt, "--port and --data-port do not go with --simulate"};

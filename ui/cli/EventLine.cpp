@@ -67,7 +67,7 @@ std::string FormatEventLine(const WindowMessage& message) {
     std::string line = name ? name : "MODEM_EVENT_" + std::to_string(message.code);
     switch (GetModemEventForm(message.code)) {
         case ModemEventForm::Posted:
-            return line + " " + std::to_string(static_cast<std::uint32_t>(message.value));
+            return line + " " + std::to_string(message.value);
         case ModemEventForm::SentText:
             if (!message.text || message.text->empty()) {
                 return line;

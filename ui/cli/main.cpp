@@ -1,20 +1,13 @@
 // qp715-cli: the modem dialogue without a window, for headless machines and diagnosis.
 
-#include <csignal>
+#include <pthread.h>
+#include <signal.h>
+
 #include <iostream>
+#include <thread>
 
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/ConsoleFrontEnd.h"
-
-namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnSignal(int) {
-    g_interrupted = 1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const CliParse parsed = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -26,8 +19,23 @@ int main(int argc, char** argv) {
         std::cout << kCliHelp;
         return 0;
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    // Ctrl-C and SIGTERM are taken by a thread of their own, which ends the run at once; every
+    // other thread (started below) inherits the blocked mask. SIGUSR1 ends that thread.
+    sigset_t watched;
+    sigemptyset(&watched);
+    sigaddset(&watched, SIGINT);
+    sigaddset(&watched, SIGTERM);
+    sigaddset(&watched, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &watched, nullptr);
+
     CConsoleFrontEnd frontEnd(*parsed.options, std::cout, std::cerr);
-    return frontEnd.Run([] { return g_interrupted != 0; });
+    std::thread watcher([&] {
+        for (int signal = 0; sigwait(&watched, &signal) == 0 && signal != SIGUSR1;) {
+            frontEnd.Interrupt();
+        }
+    });
+    const int status = frontEnd.Run();
+    pthread_kill(watcher.native_handle(), SIGUSR1);
+    watcher.join();
+    return status;
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Texts inside the program are UTF-8; the module and old settings may bring any 8-bit bytes.
+
+// The number of characters of a UTF-8 text (a byte that does not start a valid sequence counts
+// as one character).
+std::size_t CharacterCount(std::string_view text);
+
+// The text as it can be shown: valid UTF-8 as it is, anything else read as Latin-1, and every
+// control character (C0, DEL, C1) replaced by a blank so that nothing raw reaches the screen.
+std::string DisplayText(std::string_view bytes);

@@ -1,0 +1,74 @@
+#include "ui/platform/PlatformServices.h"
+
+#include <QString>
+
+#include "dialup/DialUp.h"
+#include "dialup/DialUpState.h"
+#include "dialup/pppd/PppdRas.h"
+#include "dialup/sim/SimulatedRas.h"
+#include "modem/ModemFinder.h"
+#include "modem/sim/SimulatedDevices.h"
+#include "stores/AppProfile.h"
+#include "stores/UserFiles.h"
+
+CPlatformServices::CPlatformServices(const std::string& profile)
+    : m_profile(QString::fromStdString(profile)), m_vault(profile) {
+    InstallAppProfile(&m_profile, &m_vault);
+}
+
+CPlatformServices::~CPlatformServices() {
+    // The dial-up service first: a dial under way reports from its own thread.
+    m_ras.reset();
+    InstallRasApi(nullptr);
+    g_pNotifyWnd = nullptr;
+    m_watch.reset();
+    if (m_simulator) {
+        m_simulator->Stop();  // before the simulated devices it reports to
+    }
+    m_devices.reset();
+    InstallAppProfile(nullptr, nullptr);
+}
+
+CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& options,
+                                                        CMessageLoop& loop, std::string* error) {
+    const DeviceNotify notify = [&loop](DeviceEvent event, const std::string& port) {
+        loop.PostDeviceChange(event, port);
+    };
+    sim::Scenario scenario;
+    if (options.simulate) {
+        if (!options.scenario.empty()) {
+            const sim::ScenarioResult loaded = sim::LoadScenarioFile(options.scenario);
+            if (!loaded.scenario) {
+                *error = options.scenario + ": " + loaded.error;
+                return SetUpResult::BadScenario;
+            }
+            scenario = *loaded.scenario;
+        }
+        m_simulator = std::make_unique<sim::CEls62Simulator>(scenario);
+        std::string reason;
+        if (!m_simulator->Start(&reason)) {
+            *error = "cannot start the simulator: " + reason;
+            return SetUpResult::Failed;
+        }
+        auto devices = std::make_unique<CSimulatedDevices>(notify);
+        devices->Plug(*m_simulator);
+        m_devices = std::move(devices);
+    } else {
+        m_devices = std::make_unique<CUdevDeviceList>();
+        m_watch = std::make_unique<CUdevDeviceWatch>(notify, *m_devices);
+        if (!m_watch->Start()) {
+            m_watch.reset();  // no udev monitor: no notices, discovery still works
+        }
+    }
+    // The dial-up device named in the entry is found among the devices, unless given.
+    const auto dataPortOf = [this, dataPort = options.dataPort](const std::string& deviceName) {
+        return dataPort.empty() ? FindPortOfModemDevice(*m_devices, deviceName) : dataPort;
+    };
+    if (options.simulate) {
+        m_ras = std::make_unique<CSimulatedRas>(scenario, dataPortOf);
+    } else {
+        m_ras = std::make_unique<CPppdRas>(UserConfigDirectory(), dataPortOf);
+    }
+    InstallRasApi(m_ras.get());
+    return SetUpResult::Ok;
+}

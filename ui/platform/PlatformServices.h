@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dialup/RasApi.h"
+#include "modem/DeviceList.h"
+#include "modem/udev/UdevDeviceList.h"
+#include "sim/Els62Simulator.h"
+#include "stores/qt/QtProfile.h"
+#include "stores/secret/SecretServiceVault.h"
+#include "ui/MessageLoop.h"
+
+// What a front end asks of the machine.
+struct ServiceOptions {
+    bool simulate = false;
+    std::string scenario;  // with simulate; empty: the simulator's defaults
+    std::string dataPort;  // the dial-up port; empty: the port of the modem device found
+};
+
+// The machine as the front ends use it on Linux: the settings with the keyring, the devices
+// (udev, or the simulator plugged in as a device) with their arrival and removal notices, and
+// the dial-up service (pppd, or the simulator's data port). Every notice goes to the window's
+// message loop.
+//
+// Set up in one place and taken down in one order: the owner closes its modem object first;
+// then the dial-up service stops its threads, the device notices stop and the simulator ends,
+// all before the message loop they report to goes away.
+class CPlatformServices {
+  public:
+    // Installs the settings of this profile as the process's settings.
+    explicit CPlatformServices(const std::string& profile);
+    ~CPlatformServices();
+    CPlatformServices(const CPlatformServices&) = delete;
+    CPlatformServices& operator=(const CPlatformServices&) = delete;
+
+    enum class SetUpResult { Ok, BadScenario, Failed };
+    // Anything but Ok comes with one line for the user in *error.
+    SetUpResult SetUp(const ServiceOptions& options, CMessageLoop& loop, std::string* error);
+
+    IDeviceList& Devices() { return *m_devices; }
+    sim::CEls62Simulator* Simulator() { return m_simulator.get(); }
+
+  private:
+    CQtProfile m_profile;
+    CSecretServiceVault m_vault;
+    std::unique_ptr<sim::CEls62Simulator> m_simulator;
+    std::unique_ptr<IDeviceList> m_devices;
+    std::unique_ptr<CUdevDeviceWatch> m_watch;
+    std::unique_ptr<IRasApi> m_ras;
+};
