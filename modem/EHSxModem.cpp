@@ -53,9 +53,11 @@ bool CEHSxModem::Start(IModemEventTarget* pOwner) {
     }
     m_apnSearch.Restart();
     SendCommand("ATE0\r\n");
-    // Only a PIN of the SIM's form goes into the command; the window checks it before it
-    // gets here, so anything else is a PIN that was never typed.
-    if (IsSimCode(m_strSimPin)) {
+    // Only codes of the SIM's form go into the command; the window checks them before they get
+    // here, so anything else is a code that was never typed.
+    if (IsSimCode(m_strSimPuk) && IsSimCode(m_strNewPin)) {
+        SendCommand("AT+CPIN=\"" + m_strSimPuk + "\",\"" + m_strNewPin + "\"\r\n");
+    } else if (IsSimCode(m_strSimPin)) {
         SendCommand("AT+CPIN=\"" + m_strSimPin + "\"\r\n");
     }
     for (const char* command :
@@ -101,7 +103,39 @@ void CEHSxModem::AbandonOverdueCommand() {
         }
         return;
     }
-    m_serial.AbandonCommand(outstanding->serial);
+    if (m_serial.AbandonCommand(outstanding->serial)) {
+        AfterFinalResult(outstanding->command);
+    }
+}
+
+void CEHSxModem::AfterFinalResult(const std::string& command) {
+    if (m_bCountAfterFinal.exchange(false)) {
+        SendCommand("AT^SPIC\r\n");
+    } else if (command.find("AT^SPIC") != std::string::npos) {
+        RaiseCodeRequest();  // with the attempts its answer gave, if any
+    }
+}
+
+void CEHSxModem::AskForCode(int event) {
+    // The question usually comes as the answer to AT+CPIN?, whose final result is still to
+    // come: the counter is asked for after it, or that result would finish the counter's
+    // command instead.
+    const bool finalResultDue = m_serial.OutstandingCommand().has_value();
+    ClearCommands();
+    m_nCodeAttempts = -1;
+    m_nPendingCodeEvent = event;
+    if (finalResultDue) {
+        m_bCountAfterFinal = true;
+    } else {
+        SendCommand("AT^SPIC\r\n");
+    }
+}
+
+void CEHSxModem::RaiseCodeRequest() {
+    if (const int event = m_nPendingCodeEvent.exchange(0); event != 0) {
+        PostEvent(MODEM_EVENT_CODE_ATTEMPTS, m_nCodeAttempts);
+        SendEvent(event);
+    }
 }
 
 std::string CEHSxModem::PingCommand() {

@@ -59,6 +59,9 @@ class CEHSxModem : public CModem {
     virtual void OnError(const std::string& line);
     virtual void OnFunctionality(const std::string& line);
     virtual void OnPinRequired(const std::string& line);
+    void OnPukRequired(const std::string& line);
+    // "^SPIC: <attempts>": how often the code the SIM asks for may still be tried.
+    void OnCodeAttempts(const std::string& line);
     void OnPingResult(const std::string& line);
 
   private:
@@ -82,4 +85,15 @@ class CEHSxModem : public CModem {
     // A ping trial is under way: the reader thread ends it with its answer, the worker thread
     // when the ping takes too long.
     std::atomic<bool> m_bPingTrialPending{false};
+
+    // The SIM asks for a code: first the module is asked how many attempts are left, then the
+    // window is asked for the code (MODEM_EVENT_PIN_REQUIRED or MODEM_EVENT_PUK_REQUIRED).
+    void AskForCode(int event);
+    // Sends the pending request with the attempts learnt; at most once per request.
+    void RaiseCodeRequest();
+    // What follows the final result (or the giving up) of a command.
+    void AfterFinalResult(const std::string& command);
+    std::atomic<int> m_nPendingCodeEvent{0};
+    std::atomic<bool> m_bCountAfterFinal{false};
+    std::atomic<int> m_nCodeAttempts{-1};
 };

@@ -54,13 +54,14 @@ bool HasResultPrefix(const std::string& line) {
     return i > 1 && i < line.size() && line[i] == ':';
 }
 
-// The SIM waits for its PIN: "+CPIN: SIM PIN" exactly, not SIM PIN2 or SIM PUK.
-bool AsksForSimPin(const std::string& line) {
-    const std::size_t at = line.find("+CPIN: SIM PIN");
+// The SIM waits for this code: "+CPIN: SIM PIN" exactly, not SIM PIN2; "+CPIN: SIM PUK" not
+// SIM PUK2.
+bool AsksFor(const std::string& line, std::string_view answer) {
+    const std::size_t at = line.find(answer);
     if (at == std::string::npos) {
         return false;
     }
-    const std::size_t after = at + std::string_view("+CPIN: SIM PIN").size();
+    const std::size_t after = at + answer.size();
     return after == line.size() || std::isspace(static_cast<unsigned char>(line[after]));
 }
 
@@ -92,11 +93,13 @@ void CEHSxModem::OnResponseLine(const char* raw) {
     }
     if (StartsWith(line, "OK")) {
         FinishCommand();
+        AfterFinalResult(last);
     } else if (StartsWith(line, "ERROR") || StartsWith(line, "+CME ERROR") ||
                StartsWith(line, "+CMS ERROR")) {
         // Extended error reports end a command as plain ERROR does.
         OnError(line);
         FinishCommand();
+        AfterFinalResult(last);  // a module that cannot count still has the SIM's question
     } else if (StartsWith(line, "+CFUN:")) {
         OnFunctionality(line);
     } else if (Contains(line, kPingStatistics) || Contains(line, kPingStatisticsCompact)) {
@@ -125,8 +128,12 @@ void CEHSxModem::OnResponseLine(const char* raw) {
         OnPdpContext(line);
     } else if (Contains(line, "+COPS:")) {
         OnOperator(line);
-    } else if (AsksForSimPin(line)) {
+    } else if (AsksFor(line, "+CPIN: SIM PIN")) {
         OnPinRequired(line);
+    } else if (AsksFor(line, "+CPIN: SIM PUK")) {
+        OnPukRequired(line);
+    } else if (StartsWith(line, "^SPIC:")) {
+        OnCodeAttempts(line);
     } else if (StartsWith(line, "^SMONI:")) {
         OnCellMonitor(line);
     }
@@ -281,8 +288,18 @@ void CEHSxModem::OnOperator(const std::string& line) {
 }
 
 void CEHSxModem::OnPinRequired(const std::string&) {
-    ClearCommands();
-    SendEvent(MODEM_EVENT_PIN_REQUIRED);
+    AskForCode(MODEM_EVENT_PIN_REQUIRED);
+}
+
+void CEHSxModem::OnPukRequired(const std::string&) {
+    AskForCode(MODEM_EVENT_PUK_REQUIRED);
+}
+
+void CEHSxModem::OnCodeAttempts(const std::string& line) {
+    const auto fields = SplitFields(line);
+    if (const std::string* attempts = Field(fields, 2)) {
+        m_nCodeAttempts = ReadNumber(*attempts);
+    }
 }
 
 void CEHSxModem::OnCellMonitor(const std::string& line) {

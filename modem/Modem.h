@@ -55,6 +55,9 @@ class CModem : public ISerialReceiver {
 
     std::string m_strDeviceName;
     std::string m_strSimPin;
+    // The PUK and the new PIN for a blocked SIM, sent at the start in place of the PIN.
+    std::string m_strSimPuk;
+    std::string m_strNewPin;
     std::atomic<int> m_bSignalPolling{0};
     int m_nPollPeriod = 1000;
     std::string m_strPortName;

@@ -31,6 +31,8 @@ constexpr EventInfo kEvents[] = {
     {"MODEM_EVENT_PASSWORD", ModemEventForm::SentText},
     {"MODEM_EVENT_PIN_REQUIRED", ModemEventForm::SentEmpty},
     {"MODEM_EVENT_RADIO_OFF", ModemEventForm::SentEmpty},
+    {"MODEM_EVENT_CODE_ATTEMPTS", ModemEventForm::Posted},
+    {"MODEM_EVENT_PUK_REQUIRED", ModemEventForm::SentEmpty},
 };
 
 constexpr int kEventCount = static_cast<int>(sizeof(kEvents) / sizeof(kEvents[0]));

@@ -25,6 +25,12 @@ enum ModemEvent : int {
     MODEM_EVENT_PASSWORD = 20,
     MODEM_EVENT_PIN_REQUIRED = 21,
     MODEM_EVENT_RADIO_OFF = 22,
+    // Attempts left for the code the SIM asks for next (PIN or PUK), as the module counts them;
+    // -1 when the module does not say. Posted right before MODEM_EVENT_PIN_REQUIRED or
+    // MODEM_EVENT_PUK_REQUIRED.
+    MODEM_EVENT_CODE_ATTEMPTS = 23,
+    // The SIM is blocked and asks for its PUK and a new PIN (sent, nothing carried).
+    MODEM_EVENT_PUK_REQUIRED = 24,
 };
 
 constexpr unsigned WM_USER = 0x0400;

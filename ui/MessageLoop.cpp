@@ -70,9 +70,23 @@ bool CMessageLoop::Run(const Handler& handler, std::chrono::steady_clock::time_p
 void CMessageLoop::DispatchPending(const Handler& handler) {
     std::unique_lock lock(m_mutex);
     // Only what is queued now: a handler that posts does not keep this call going.
-    for (std::size_t count = m_queue.size(); count > 0; --count) {
+    for (std::size_t count = m_queue.size(); count > 0 && !m_queue.empty(); --count) {
         HandleNext(lock, handler);
     }
+}
+
+void CMessageLoop::DiscardModemEvents() {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_queue, [](const Entry& entry) {
+        if (entry.message.message != WM_MODEM_EVENT) {
+            return false;
+        }
+        if (entry.handled) {
+            *entry.handled = true;
+        }
+        return true;
+    });
+    m_changed.notify_all();
 }
 
 void CMessageLoop::Quit() {

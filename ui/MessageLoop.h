@@ -14,6 +14,8 @@
 #include "modem/ModemEventTarget.h"
 #include "modem/ModemEvents.h"
 
+// The window asks itself to close (the program ends with the window).
+constexpr unsigned WM_CLOSE = 0x0010;
 // The window's own messages, posted to itself (WM_APP and above, as the platform reserves them).
 constexpr unsigned WM_APP = 0x8000;
 // Close the modem object and open a new one (after the PIN dialog): the close waits for the
@@ -60,6 +62,9 @@ class CMessageLoop : public IModemEventTarget {
     bool RunOne(const Handler& handler, std::chrono::steady_clock::time_point deadline);
     // On the window's thread: handles the messages that are queued now, without waiting.
     void DispatchPending(const Handler& handler);
+    // Drops the modem events still queued: a closed modem object's reports describe a modem
+    // that is gone. Its senders are no longer waiting (a stopped modem does not wait).
+    void DiscardModemEvents();
     // Any thread; also from inside the handler. Senders waiting on the window are released.
     void Quit();
 

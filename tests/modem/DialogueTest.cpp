@@ -149,13 +149,15 @@ TEST(Dialogue, ASimThatWantsItsPinStopsTheSequenceUntilANewStartSendsIt) {
     ASSERT_TRUE(h.StartModem());
     ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PIN_REQUIRED"));
     h.RunFor(300ms);
-    EXPECT_EQ(h.simulator->Commands(), (std::vector<std::string>{"ATE0", "AT+CGMI", "AT+CGMM",
-                                                                 "AT+CGMR", "AT+GSN", "AT+CPIN?"}));
+    // Only the PIN counter is asked for after the SIM's question.
+    EXPECT_EQ(h.simulator->Commands(),
+              (std::vector<std::string>{"ATE0", "AT+CGMI", "AT+CGMM", "AT+CGMR", "AT+GSN",
+                                        "AT+CPIN?", "AT^SPIC"}));
 
     ASSERT_TRUE(h.StartModem("4711"));  // a new modem object, as the window makes one
     ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1"));
     auto commands = h.simulator->Commands();
-    commands.erase(commands.begin(), commands.begin() + 6);
+    commands.erase(commands.begin(), commands.begin() + 7);
     std::vector<std::string> expected = kStartSequence;
     expected.insert(expected.begin() + 1, "AT+CPIN=\"4711\"");
     commands.resize(expected.size());

@@ -148,8 +148,11 @@ TEST(Responses, OperatorFunctionalityContextsAndRegistration) {
         {"+CGDCONT: 2,\"IP\",\"mms\"", {}, {}},
         {"+CREG: 1,\"1A2B\",\"01C2D3E4\",7", {}, {"AT^SMONI\r\n", "AT+COPS?\r\n"}},
         {"+CREG: 2,0", {}, {"AT^SMONI\r\n", "AT+COPS?\r\n"}},
-        {"+CPIN: SIM PIN", {"MODEM_EVENT_PIN_REQUIRED"}, {"<clear>"}},
+        // The module is asked how many attempts are left before the window asks for the code.
+        {"+CPIN: SIM PIN", {}, {"<clear>", "AT^SPIC\r\n"}},
+        {"+CPIN: SIM PUK", {}, {"<clear>", "AT^SPIC\r\n"}},
         {"+CPIN: SIM PIN2", {}, {}},  // the second PIN is not the SIM's PIN
+        {"+CPIN: SIM PUK2", {}, {}},
         {"+CPIN: READY", {}, {}},
         {"ATE0", {}, {}},
         {"RING", {}, {}},

@@ -1,0 +1,261 @@
+// The window's side of the modem events: operator, network type, signal, identity, the APN
+// settings, the tray picture, the missing SIM and APN, and the SIM's PIN and PUK.
+
+#include <algorithm>
+
+#include "dialup/DialUpState.h"
+#include "modem/AtCommand.h"
+#include "modem/ModemEvents.h"
+#include "text/Utf8.h"
+#include "ui/ControlIds.h"
+#include "ui/MyUmbrixDlg.h"
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The module's 8-bit text as it is shown: valid UTF-8 as it is, anything else read as
+// Latin-1, no control character raw; quotes removed where the event's text has them.
+std::string Shown(const std::optional<std::string>& text, bool withoutQuotes) {
+    std::string shown = DisplayText(text.value_or(""));
+    if (withoutQuotes) {
+        std::erase(shown, '"');
+    }
+    return Trimmed(shown);
+}
+
+const char* SignalWord(std::int64_t level) {
+    switch (level) {
+        case 5:
+            return "Excellent";
+        case 4:
+            return "Good";
+        case 3:
+            return "Fair";
+        case 2:
+            return "Poor";
+        case 1:
+            return "Very Poor";
+        default:
+            return "No Signal";
+    }
+}
+
+const char* NetworkTypeText(std::int64_t type) {
+    switch (type) {
+        case 1:
+            return "GSM";
+        case 2:
+            return "UMTS";
+        case 3:
+            return "LTE";
+        default:
+            return "NA";
+    }
+}
+
+}  // namespace
+
+void CMyUmbrixDlg::OnModemEvent(int code, std::int64_t value,
+                                const std::optional<std::string>& text) {
+    if (code != MODEM_EVENT_DURATION && code != MODEM_EVENT_SEND_SPEED &&
+        code != MODEM_EVENT_RECV_SPEED && code != MODEM_EVENT_RECV_BYTES &&
+        code != MODEM_EVENT_SEND_BYTES) {
+        m_bModemHeard = true;
+    }
+    switch (code) {
+        case MODEM_EVENT_DURATION:
+        case MODEM_EVENT_SEND_SPEED:
+        case MODEM_EVENT_RECV_SPEED:
+        case MODEM_EVENT_RECV_BYTES:
+        case MODEM_EVENT_SEND_BYTES:
+            OnStatistics(code, value);
+            break;
+        case MODEM_EVENT_NETWORK_TYPE:
+            if (m_pTrayIcon) {
+                // Any 32-bit value selects its picture; others are no network at all.
+                m_pTrayIcon->m_nNetworkClass =
+                    value >= INT32_MIN && value <= INT32_MAX ? static_cast<int>(value) : 0;
+                m_pTrayIcon->UpdateIcon();
+            }
+            m_view.SetText(IDC_NETWORK_TYPE, NetworkTypeText(value));
+            m_strTipNetwork = NetworkTypeText(value);
+            UpdateToolTip();
+            break;
+        case MODEM_EVENT_SIGNAL_LEVEL:
+            OnSignalLevel(value);
+            break;
+        case MODEM_EVENT_MANUFACTURER:
+            m_view.SetText(IDC_MANUFACTURER, "Tolvane");
+            break;
+        case MODEM_EVENT_MODEL:
+            m_view.SetText(IDC_MODEL,
+                           text && text->find("ELS62") != std::string::npos ? "QP-715" : "");
+            break;
+        case MODEM_EVENT_OPERATOR:
+        case MODEM_EVENT_APN:
+        case MODEM_EVENT_PORT:
+        case MODEM_EVENT_IMEI:
+        case MODEM_EVENT_FIRMWARE:
+        case MODEM_EVENT_HARDWARE:
+        case MODEM_EVENT_USER_NAME:
+        case MODEM_EVENT_PASSWORD:
+            OnModemText(code, Shown(text, code == MODEM_EVENT_OPERATOR || code == MODEM_EVENT_APN ||
+                                              code == MODEM_EVENT_HARDWARE ||
+                                              code == MODEM_EVENT_USER_NAME ||
+                                              code == MODEM_EVENT_PASSWORD));
+            break;
+        case MODEM_EVENT_APN_NOT_FOUND:
+            m_bApnSearchEnded = true;
+            m_view.MessageBox("Can not find APN automatically!.", "Error");
+            m_view.EnableControl(IDC_CONNECT, true);
+            ShowDetail();
+            break;
+        case MODEM_EVENT_NO_SIM:
+            m_view.MessageBox("Sim card not insert!", "Error");
+            PostToSelf(WM_CLOSE);
+            break;
+        case MODEM_EVENT_CODE_ATTEMPTS:
+            m_nCodeAttempts =
+                value >= 0 && value <= INT32_MAX ? std::optional<int>(value) : std::nullopt;
+            break;
+        case MODEM_EVENT_PIN_REQUIRED:
+            OnPinRequired();
+            break;
+        case MODEM_EVENT_PUK_REQUIRED:
+            OnPukRequired();
+            break;
+        default:
+            break;  // unused codes and the radio switched off change nothing here
+    }
+}
+
+void CMyUmbrixDlg::OnModemText(int code, const std::string& text) {
+    switch (code) {
+        case MODEM_EVENT_OPERATOR:
+            m_view.SetText(IDC_OPERATOR, text);
+            m_strTipOperator = text;
+            UpdateToolTip();
+            break;
+        case MODEM_EVENT_APN:
+            m_view.SetText(IDC_APN, text);
+            m_bApnReady = true;
+            if (m_nConnectState == CONNSTATE_IDLE) {
+                m_view.EnableControl(IDC_CONNECT, true);
+            }
+            break;
+        case MODEM_EVENT_PORT:
+            m_view.SetText(IDC_PORT, text);
+            break;
+        case MODEM_EVENT_IMEI:
+            m_view.SetText(IDC_IMEI, text);
+            break;
+        case MODEM_EVENT_FIRMWARE:
+            m_view.SetText(IDC_FIRMWARE, text);
+            break;
+        case MODEM_EVENT_HARDWARE:
+            m_view.SetText(IDC_HARDWARE, text);
+            break;
+        case MODEM_EVENT_USER_NAME:
+            m_view.SetText(IDC_USER_NAME, text);
+            break;
+        case MODEM_EVENT_PASSWORD:
+            m_view.SetText(IDC_PASSWORD, text);
+            if (m_bAutoConnectPending) {
+                AutoConnect();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CMyUmbrixDlg::OnSignalLevel(std::int64_t level) {
+    m_view.SetText(IDC_SIGNAL, SignalWord(level));
+    // 99 is the indicator's "no signal"; a level outside 0 to 5 counts as none as well.
+    const std::int64_t usable = level >= 0 && level <= 5 ? level : 0;
+    const unsigned percent = static_cast<unsigned>(usable * 100 / 5);
+    if (m_pTrayIcon) {
+        m_pTrayIcon->m_nSignalPercent = percent;
+        m_pTrayIcon->UpdateIcon();
+    }
+    m_view.SetText(IDC_SIGNAL_PERCENT, std::to_string(percent) + "%");
+    m_strTipSignal = std::string(SignalWord(level)) + " (" + std::to_string(percent) + "%)";
+    UpdateToolTip();
+
+    // Waiting for a usable signal to dial again.
+    if (m_pModem && m_nConnectState == CONNSTATE_WAIT_SIGNAL && usable > 0 && !g_bRasConnected &&
+        !g_bRasDialing) {
+        m_nConnectState = CONNSTATE_CONNECTING;
+        SetStatus("Connecting");
+        if (!Dial()) {
+            m_nConnectState = CONNSTATE_WAITING;
+            SetStatus("Waiting");
+        }
+    }
+}
+
+void CMyUmbrixDlg::OnPinRequired() {
+    if (!m_pModem) {
+        return;
+    }
+    // The SIM asks again after a start that sent the PIN: that PIN was refused and is never
+    // sent again by itself (a SIM blocks after a few wrong ones).
+    if (m_bStartedWithPin) {
+        m_strPin.clear();
+        m_bStartedWithPin = false;
+    }
+    const auto pin = m_view.AskPin(m_nCodeAttempts);
+    if (!pin) {
+        return;  // Cancel: the modem object and the PIN stay as they are
+    }
+    if (!IsSimCode(*pin)) {
+        m_view.MessageBox("The PIN is 4 to 8 digits.", "Error");
+        return;
+    }
+    m_strPin = *pin;
+    // The modem's reader waits for this handler: the close and the new start come after it.
+    PostToSelf(WM_REOPEN_MODEM);
+}
+
+void CMyUmbrixDlg::OnPukRequired() {
+    if (!m_pModem) {
+        return;
+    }
+    m_strPin.clear();
+    m_bStartedWithPin = false;
+    m_view.MessageBox(
+        "The SIM card is blocked after too many wrong PINs. Enter its PUK (from the SIM card's "
+        "papers) and choose a new PIN.",
+        "Error");
+    const auto entry = m_view.AskPuk(m_nCodeAttempts);
+    if (!entry) {
+        return;
+    }
+    if (entry->puk.size() != 8 || !IsSimCode(entry->puk) || !IsSimCode(entry->newPin)) {
+        m_view.MessageBox("The PUK is 8 digits and the new PIN 4 to 8 digits.", "Error");
+        return;
+    }
+    m_puk = entry;
+    m_strPin = entry->newPin;  // what the SIM asks for from now on
+    PostToSelf(WM_REOPEN_MODEM);
+}
+
+void CMyUmbrixDlg::UpdateToolTip() {
+    if (!m_pTrayIcon) {
+        return;
+    }
+    std::string tip = "QP-715";
+    for (const std::string* part : {&m_strTipOperator, &m_strTipNetwork, &m_strTipSignal}) {
+        if (!part->empty()) {
+            tip += "\n" + *part;
+        }
+    }
+    m_pTrayIcon->SetToolTip(tip);
+}

@@ -1,0 +1,308 @@
+// The main window: start-up, its two forms and its place on the screen, the modem object's
+// opening and closing, the tray icon, and how the window ends.
+
+#include "ui/MyUmbrixDlg.h"
+
+#include <algorithm>
+
+#include "dialup/DialUp.h"
+#include "modem/ModemFinder.h"
+#include "stores/AppProfile.h"
+#include "stores/Settings.h"
+#include "stores/TrafficHistory.h"
+#include "ui/ControlIds.h"
+
+namespace {
+
+constexpr std::uint32_t kGreen = 0x008000;
+
+// The custom texts as start-up sets them: text, colour, height, weight, right-aligned.
+struct CustomTextSetup {
+    int id;
+    const char* text;
+    std::uint32_t colour;
+    int height;
+    int weight;
+    bool right;
+};
+constexpr CustomTextSetup kCustomTexts[] = {
+    {IDC_OPERATOR_CAPTION, "Operator:", 0x006400, 15, 400, false},
+    {IDC_OPERATOR, "NA", 0x000000, 30, 900, false},
+    {IDC_DOWNLOAD_CAPTION, "Download:", 0x000000, 15, 400, true},
+    {IDC_RECV_SPEED, "0", kGreen, 30, 900, true},
+    {IDC_UPLOAD_CAPTION, "Upload", 0x000000, 15, 400, true},
+    {IDC_SEND_SPEED, "0", 0x0F0F78, 30, 900, true},
+    {IDC_RECEIVED, "0 KB", 0x000000, 15, 400, false},
+    {IDC_SENT, "0 KB", 0x000000, 15, 400, false},
+    {IDC_STATUS, "Disconnected", 0x131339, 15, 900, true},
+    {IDC_DOWNLOADED_CAPTION, "Downloaded:", kGreen, 15, 400, false},
+    {IDC_UPLOADED_CAPTION, "Uploaded:", kGreen, 15, 400, false},
+    {IDC_USER_NAME_CAPTION, "User Name:", kGreen, 15, 400, false},
+    {IDC_PASSWORD_CAPTION, "Password:", kGreen, 15, 400, false},
+    {IDC_APN_CAPTION, "APN:", kGreen, 15, 400, false},
+    {IDC_PORT_CAPTION, "Port:", kGreen, 15, 400, false},
+    {IDC_MANUFACTURER_CAPTION, "Manufacturer:", kGreen, 15, 400, false},
+    {IDC_MODEL_CAPTION, "Model:", kGreen, 15, 400, false},
+    {IDC_FIRMWARE_CAPTION, "Firmware:", kGreen, 15, 400, false},
+    {IDC_IMEI_CAPTION, "IMEI:", kGreen, 15, 400, false},
+    {IDC_HARDWARE_CAPTION, "Hardware:", kGreen, 15, 400, false},
+    // The duration and its caption: shown from the start rather than left blank.
+    {IDC_DURATION_CAPTION, "Duration:", 0x000000, 15, 400, false},
+    {IDC_DURATION, "00:00:00", 0x000000, 15, 400, false},
+};
+
+// The controls of the login, shown only in the full form.
+constexpr int kLoginControls[] = {IDC_LOGIN_GROUP, IDC_USER_NAME_CAPTION, IDC_PASSWORD_CAPTION,
+                                  IDC_APN_CAPTION, IDC_USER_NAME,         IDC_PASSWORD,
+                                  IDC_APN};
+
+// The pointer's double click on the tray icon, as the notification area reports it.
+constexpr unsigned WM_LBUTTONDBLCLK = 0x203;
+
+}  // namespace
+
+CMyUmbrixDlg::CMyUmbrixDlg(IUmbrixView& view, ITrayArea& tray, CMessageLoop& loop,
+                           IDeviceList& devices)
+    : m_view(view), m_trayArea(tray), m_loop(loop), m_devices(devices) {
+    // A dial that cannot start says why in a box of the window.
+    InstallErrorBox([this](const std::string& text) { m_view.MessageBox(text, "Error"); });
+}
+
+CMyUmbrixDlg::~CMyUmbrixDlg() {
+    OnDestroy();
+    InstallErrorBox(nullptr);
+}
+
+void CMyUmbrixDlg::OnMessage(const WindowMessage& message) {
+    if (m_bClosing) {
+        return;  // the window is going: what arrives now has nobody to show it to
+    }
+    switch (message.message) {
+        case WM_MODEM_EVENT:
+            OnModemEvent(message.code, message.value, message.text);
+            break;
+        case WM_RASDIAL_EVENT:
+            OnRasDialEvent(static_cast<unsigned>(message.code),
+                           static_cast<unsigned>(message.value));
+            break;
+        case WM_DEVICECHANGE:
+            OnDeviceChange(static_cast<unsigned>(message.code), message.text.value_or(""));
+            break;
+        case WM_CLOSE:
+            OnClose();
+            break;
+        case WM_REOPEN_MODEM:
+            CloseModem();
+            OpenModem();
+            break;
+        default:
+            break;
+    }
+}
+
+void CMyUmbrixDlg::PostToSelf(unsigned message) {
+    m_loop.PostMessage({message, 0, 0, std::nullopt});
+}
+
+void CMyUmbrixDlg::OnInitDialog() {
+    m_bTrayAvailable = m_trayArea.Available();
+    m_bMouseTracking = false;
+    if (m_bTrayAvailable) {
+        m_view.SetTimer(TIMER_AUTOHIDE, kAutoHidePeriodMs);
+    }
+    for (const CustomTextSetup& setup : kCustomTexts) {
+        TextStyle style;
+        style.colour = setup.colour;
+        style.height = setup.height;
+        style.weight = setup.weight;
+        style.right = setup.right;
+        m_view.SetTextStyle(setup.id, style);
+        m_view.SetText(setup.id, setup.text);
+    }
+    m_nConnectState = CONNSTATE_IDLE;
+    m_strPin.clear();
+    m_fScaleX = static_cast<float>(m_view.DpiX() / 96.0);
+    m_fScaleY = static_cast<float>(m_view.DpiY() / 96.0);
+    ShowDetail();
+    PlaceNearTaskbar();
+    HideDetail();
+
+    m_pTrayIcon = std::make_unique<CTrayIcon>(m_trayArea);
+    if (!m_pTrayIcon->AddIcon()) {
+        // Without a notification area a hidden window could not be brought back: it stays.
+        m_view.MessageBox(
+            "This desktop has no notification area, so the window stays shown: it cannot "
+            "hide itself in the tray.",
+            "QP-715");
+    }
+    UpdateToolTip();
+
+    CModemFinder finder(m_devices);
+    m_pModem = finder.FindModem();
+    m_bApnReady = false;
+    if (!m_pModem) {
+        m_view.MessageBox("No Modem Found!!", "Error");
+        PostToSelf(WM_CLOSE);
+        return;
+    }
+    m_view.SetText(IDC_PORT, m_pModem->GetPortName());
+    m_strDataPort = FindPortOfModemDevice(m_devices, m_pModem->m_strDeviceName);
+    m_bStartedWithPin = false;
+    m_bModemHeard = false;
+    m_bApnSearchEnded = false;
+    m_pModem->Start(&m_loop);
+    m_bAutoConnectPending =
+        AppProfile().GetProfileString(kSectionConfig, kValueAutoConnect) == kAutoConnectOn;
+    m_view.SetChecked(IDC_AUTO_START, m_bAutoConnectPending);
+}
+
+void CMyUmbrixDlg::PlaceNearTaskbar() {
+    // The full form's lower right corner 5 pixels inside the lower right corner of the area
+    // that panels leave free, wherever the panels are.
+    const ScreenRect area = m_view.AvailableArea();
+    const ScreenRect window = m_view.WindowRect();
+    m_view.MoveWindow(area.x + area.width - window.width - 5,
+                      area.y + area.height - window.height - 5);
+}
+
+void CMyUmbrixDlg::ShowDetail() {
+    m_view.ResizeWindow(static_cast<int>(kWidth * m_fScaleX),
+                        static_cast<int>(kFullHeight * m_fScaleY));
+    for (const int id : kLoginControls) {
+        m_view.ShowControl(id, true);
+    }
+    m_view.SetText(IDC_ADVANCE, "Hide Detail");
+}
+
+void CMyUmbrixDlg::HideDetail() {
+    m_view.ResizeWindow(static_cast<int>(kWidth * m_fScaleX),
+                        static_cast<int>(kShortHeight * m_fScaleY));
+    for (const int id : kLoginControls) {
+        m_view.ShowControl(id, false);
+    }
+    m_view.SetText(IDC_ADVANCE, "Detail");
+}
+
+void CMyUmbrixDlg::OnBnClickedAdvance() {
+    if (m_view.GetText(IDC_ADVANCE) == "Detail") {
+        ShowDetail();
+    } else {
+        HideDetail();
+    }
+}
+
+void CMyUmbrixDlg::BringToFront() {
+    m_view.ShowWindow(true);
+    m_view.Activate();
+    m_view.Restore();
+}
+
+void CMyUmbrixDlg::OnActivateOtherInstance() {
+    BringToFront();
+}
+
+void CMyUmbrixDlg::OnBnClickedAutoStart() {
+    // Acts at the next start of the program; this run's pending dial is left as it is.
+    AppProfile().WriteProfileString(
+        kSectionConfig, kValueAutoConnect,
+        m_view.IsChecked(IDC_AUTO_START) ? kAutoConnectOn : kAutoConnectOff);
+}
+
+void CMyUmbrixDlg::OnEscape() {
+    // Escape tucks the window away as the auto-hide does; it never ends the program, which
+    // would leave a connection without its hang-up.
+    if (m_bTrayAvailable) {
+        m_view.ShowWindow(false);
+    }
+}
+
+void CMyUmbrixDlg::OnSize() {
+    if (m_bTrayAvailable && m_view.IsMinimized()) {
+        m_view.ShowWindow(false);
+    }
+}
+
+void CMyUmbrixDlg::OnTrayNotify(unsigned mouseMessage) {
+    if (mouseMessage == WM_LBUTTONDBLCLK) {
+        BringToFront();
+    }
+}
+
+void CMyUmbrixDlg::OnCommand(int id) {
+    switch (id) {
+        case ID_TRAY_SHOW:
+            BringToFront();
+            break;
+        case ID_TRAY_EXIT:
+            PostToSelf(WM_CLOSE);
+            break;
+        case ID_TRAY_HISTORY:
+            m_view.ShowHistory();
+            break;
+        case ID_TRAY_ABOUT:
+            m_view.ShowAbout();
+            break;
+        default:
+            break;
+    }
+}
+
+void CMyUmbrixDlg::OpenModem() {
+    if (m_pModem) {
+        return;
+    }
+    CModemFinder finder(m_devices);
+    m_pModem = finder.FindModem();
+    if (!m_pModem) {
+        return;
+    }
+    m_strDataPort = FindPortOfModemDevice(m_devices, m_pModem->m_strDeviceName);
+    m_pModem->m_strSimPin = m_strPin;
+    if (m_puk) {
+        // The PUK goes to this start only: it is never sent again by itself.
+        m_pModem->m_strSimPuk = m_puk->puk;
+        m_pModem->m_strNewPin = m_puk->newPin;
+        m_puk.reset();
+    }
+    m_bStartedWithPin = !m_strPin.empty();
+    m_bModemHeard = false;
+    m_bApnSearchEnded = false;
+    m_pModem->Start(&m_loop);
+    m_bApnReady = false;
+}
+
+void CMyUmbrixDlg::CloseModem() {
+    if (m_pModem) {
+        CloseConnection();  // hangs up a connection, cancels a dial
+        m_pModem->Stop();
+        m_pModem.reset();
+        // What the closed object reported and the window has not seen yet is about a modem
+        // that is gone.
+        m_loop.DiscardModemEvents();
+    }
+    m_view.SetText(IDC_SIGNAL, "No Signal");
+    m_view.SetText(IDC_SIGNAL_PERCENT, "N/A");
+}
+
+void CMyUmbrixDlg::OnClose() {
+    if (m_bClosing) {
+        return;
+    }
+    CloseModem();
+    EndTrafficRecord();  // a connection hung up by the close still gets its record
+    m_bClosing = true;
+    m_view.EndDialog();
+}
+
+void CMyUmbrixDlg::OnDestroy() {
+    m_pTrayIcon.reset();
+    if (m_pModem) {
+        m_pModem->Stop();
+        m_pModem.reset();
+    }
+    FreeTrafficHistory();
+}
+
+void CMyUmbrixDlg::SetStatus(const std::string& text) {
+    m_view.SetText(IDC_STATUS, text);
+}

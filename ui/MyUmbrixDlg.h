@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "modem/DeviceList.h"
+#include "modem/EHSxModem.h"
+#include "stores/FileTime.h"
+#include "ui/MessageLoop.h"
+#include "ui/TrayIcon.h"
+#include "ui/UmbrixView.h"
+
+// The connection state of the window.
+enum ConnectState : int {
+    CONNSTATE_IDLE = 0,           // no connection and no attempt
+    CONNSTATE_DISCONNECTING = 1,  // the user asked to disconnect; the hang-up notice is awaited
+    CONNSTATE_WAITING = 2,        // a connection was lost or refused; the reconnect timer runs
+    CONNSTATE_WAIT_SIGNAL = 3,    // the next report of a usable signal starts a dial
+    CONNSTATE_CONNECTING = 4,     // a dial is under way
+    CONNSTATE_CONNECTED = 5,      // the connection is up
+};
+
+// The program's main window and its controller, free of any toolkit: it owns the modem object
+// and the tray icon, takes every message of the system (modem events, dial-up progress, device
+// notices, timers, the user's clicks) on the window's thread, and shows what it learns through
+// its view.
+class CMyUmbrixDlg {
+  public:
+    // The entry name of every dial.
+    static constexpr const char* kEntryName = "QP-715";
+
+    CMyUmbrixDlg(IUmbrixView& view, ITrayArea& tray, CMessageLoop& loop, IDeviceList& devices);
+    // Stops the modem object if it still runs (OnClose has normally done so).
+    ~CMyUmbrixDlg();
+    CMyUmbrixDlg(const CMyUmbrixDlg&) = delete;
+    CMyUmbrixDlg& operator=(const CMyUmbrixDlg&) = delete;
+
+    // Start-up: styles the texts, places the window, adds the tray icon, finds and starts the
+    // modem (or says "No Modem Found!!" and closes), reads Auto Start.
+    void OnInitDialog();
+    // Every message of the message loop, on the window's thread.
+    void OnMessage(const WindowMessage& message);
+
+    // The window's messages (dispatched by OnMessage, or called by the view).
+    void OnModemEvent(int code, std::int64_t value, const std::optional<std::string>& text);
+    void OnRasDialEvent(unsigned state, unsigned error);
+    void OnDeviceChange(unsigned event, const std::string& port);
+    void OnTimer(int id);
+    void OnMouseMove();
+    void OnMouseLeave();
+    void OnSize();
+    void OnTrayNotify(unsigned mouseMessage);
+    void OnCommand(int id);  // the tray menu's and the context menu's commands
+    void OnBnClickedConnect();
+    void OnBnClickedAdvance();
+    void OnBnClickedAutoStart();
+    void OnBnClickedApply();
+    void OnEscape();
+    void OnActivateOtherInstance();
+    void OnClose();
+    void OnDestroy();
+
+    void OpenModem();
+    void CloseModem();
+    void ShowDetail();
+    void HideDetail();
+    void BringToFront();
+    void PlaceNearTaskbar();
+    void AutoConnect();
+    void ShowRasError(unsigned error);
+    void SaveWorkingApn();
+
+    // The window's sizes at 96 pixels per inch, scaled with the screen.
+    static constexpr int kWidth = 335;
+    static constexpr int kFullHeight = 475;
+    static constexpr int kShortHeight = 245;
+
+    std::uint64_t m_dwBytesReceived = 0;
+    std::uint64_t m_dwBytesSent = 0;
+    bool m_bMouseTracking = false;
+    bool m_bAutoConnectPending = false;
+    std::unique_ptr<CEHSxModem> m_pModem;
+    SYSTEMTIME m_stConnectStart;
+    SYSTEMTIME m_stConnectEnd;
+    std::unique_ptr<CTrayIcon> m_pTrayIcon;
+    float m_fScaleX = 1;
+    float m_fScaleY = 1;
+    int m_nConnectState = CONNSTATE_IDLE;
+    bool m_bApnReady = false;
+    std::string m_strPin;  // the SIM PIN last typed; in memory only
+
+  private:
+    void OnModemText(int code, const std::string& text);
+    void OnSignalLevel(std::int64_t level);
+    void OnStatistics(int code, std::int64_t value);
+    void OnPinRequired();
+    void OnPukRequired();
+    void OnRasConnected();
+    void OnRasDisconnected();
+    void OnRasError(unsigned error);
+    void OnReconnectTimer();
+    // Text of the status line (a custom text).
+    void SetStatus(const std::string& text);
+    void SetConnectState(int state);
+    // kill, then set, so that the period counts from now
+    void RestartReconnectTimer();
+    // The dial of the entry with the user name and password of the fields; true when it runs.
+    bool Dial();
+    // Ends the record of the connection that is up, if one is: one record per connection that
+    // reached RASCS_Connected, whichever way it ends.
+    void EndTrafficRecord();
+    void UpdateToolTip();
+    void PostToSelf(unsigned message);
+
+    IUmbrixView& m_view;
+    ITrayArea& m_trayArea;
+    CMessageLoop& m_loop;
+    IDeviceList& m_devices;
+
+    bool m_bTrayAvailable = true;
+    bool m_bClosing = false;
+    // A connection reached RASCS_Connected and has no traffic record yet.
+    bool m_bConnectionOpen = false;
+    // The modem object in use: its dial-up port (for its removal notice), whether it was started
+    // with the PIN, whether it has said anything since the last reconnect step, and whether its
+    // APN search has ended without an APN.
+    std::string m_strDataPort;
+    bool m_bStartedWithPin = false;
+    bool m_bModemHeard = false;
+    bool m_bApnSearchEnded = false;
+    // The PUK and the new PIN the user typed, for the next start only.
+    std::optional<PukEntry> m_puk;
+    std::optional<int> m_nCodeAttempts;  // what the module said before asking for a code
+    // What the tray's tooltip tells, as the modem has reported it.
+    std::string m_strTipOperator;
+    std::string m_strTipNetwork;
+    std::string m_strTipSignal;
+};

@@ -1,0 +1,79 @@
+// The window's timers (auto-hide, reconnect) and its reaction to the modem's coming and going.
+
+#include "modem/DeviceList.h"
+#include "ui/ControlIds.h"
+#include "ui/MyUmbrixDlg.h"
+
+void CMyUmbrixDlg::OnMouseMove() {
+    if (!m_bMouseTracking && m_view.TrackPointerLeave()) {
+        m_bMouseTracking = true;
+        m_view.KillTimer(TIMER_AUTOHIDE);
+    }
+}
+
+void CMyUmbrixDlg::OnMouseLeave() {
+    m_bMouseTracking = false;
+    if (m_bTrayAvailable) {
+        m_view.SetTimer(TIMER_AUTOHIDE, kAutoHidePeriodMs);
+    }
+}
+
+void CMyUmbrixDlg::OnTimer(int id) {
+    if (id == TIMER_AUTOHIDE) {
+        // Once per start: a window brought back stays until the pointer has come and gone.
+        m_view.ShowWindow(false);
+        m_view.KillTimer(TIMER_AUTOHIDE);
+    } else if (id == TIMER_RECONNECT) {
+        OnReconnectTimer();
+    }
+}
+
+void CMyUmbrixDlg::OnReconnectTimer() {
+    const bool heard = m_bModemHeard;
+    m_bModemHeard = false;
+    if (!m_pModem) {
+        OpenModem();
+        return;
+    }
+    if (!m_bApnReady) {
+        // Started afresh only once its start has ended without an APN: a search through
+        // several candidates takes longer than one period and must not be cut short.
+        if (m_bApnSearchEnded || !heard) {
+            CloseModem();
+            OpenModem();
+        }
+        return;
+    }
+    if (m_nConnectState == CONNSTATE_CONNECTED) {
+        m_view.KillTimer(TIMER_RECONNECT);
+        m_pModem->m_bSignalPolling = 0;
+    } else if (m_nConnectState == CONNSTATE_WAITING) {
+        m_nConnectState = CONNSTATE_WAIT_SIGNAL;
+        m_pModem->m_bSignalPolling = 1;  // the next usable signal report dials
+    }
+}
+
+void CMyUmbrixDlg::OnDeviceChange(unsigned event, const std::string& port) {
+    if (event == DBT_DEVICEREMOVECOMPLETE) {
+        // Only the modem in use counts: another modem coming or going changes nothing here.
+        if (!m_pModem || (port != m_strDataPort && port != m_pModem->GetPortName())) {
+            return;
+        }
+        if (m_nConnectState >= CONNSTATE_CONNECTED) {
+            EndTrafficRecord();
+        }
+        if (m_nConnectState < CONNSTATE_WAITING) {
+            PostToSelf(WM_CLOSE);
+            return;
+        }
+        CloseModem();
+        m_nConnectState = CONNSTATE_WAITING;
+        SetStatus("Waiting");
+        RestartReconnectTimer();
+    } else if (event == DBT_DEVICEARRIVAL && !m_pModem) {
+        OpenModem();
+        if (m_pModem) {
+            RestartReconnectTimer();
+        }
+    }
+}

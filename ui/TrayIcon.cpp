@@ -1,0 +1,66 @@
+#include "ui/TrayIcon.h"
+
+#include <utility>
+
+namespace {
+
+// Icons of levels 1 to 5 per colour group.
+constexpr int kGreen[5] = {131, 132, 133, 134, 135};
+constexpr int kDarkBlue[5] = {136, 140, 141, 142, 143};
+constexpr int kLightBlue[5] = {144, 145, 137, 138, 139};
+
+// 80 to 100 % five bars, 60 to 79 four, 40 to 59 three, 20 to 39 two, anything else one.
+int LevelOf(unsigned percent) {
+    if (percent > 100) {
+        return 1;
+    }
+    for (const auto& [floor, level] : {std::pair{80u, 5}, {60u, 4}, {40u, 3}, {20u, 2}}) {
+        if (percent >= floor) {
+            return level;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+CTrayIcon::~CTrayIcon() {
+    if (m_bAdded) {
+        m_area.Remove();
+    }
+}
+
+bool CTrayIcon::AddIcon() {
+    if (!m_area.Available()) {
+        return false;
+    }
+    m_area.Add(kNoServiceIcon);
+    m_bAdded = true;
+    return true;
+}
+
+void CTrayIcon::UpdateIcon() {
+    if (m_bAdded) {
+        m_area.Modify(IconFor(m_nNetworkClass, m_nSignalPercent));
+    }
+}
+
+void CTrayIcon::SetToolTip(const std::string& text) {
+    if (m_bAdded) {
+        m_area.SetToolTip(text);
+    }
+}
+
+int CTrayIcon::IconFor(int networkClass, unsigned signalPercent) {
+    const int level = LevelOf(signalPercent);
+    if (networkClass >= 1 && networkClass <= 3) {
+        return kGreen[level - 1];
+    }
+    if (networkClass == 4) {
+        return kDarkBlue[level - 1];
+    }
+    if (networkClass >= 5 && networkClass <= 7) {
+        return kLightBlue[level - 1];
+    }
+    return kNoServiceIcon;
+}

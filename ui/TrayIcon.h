@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "ui/UmbrixView.h"
+
+// The program's icon in the notification area: a five-bar signal meter whose bars follow the
+// signal quality and whose colour follows the kind of network; before any network is known,
+// empty bars with a red exclamation mark (icon 146).
+class CTrayIcon {
+  public:
+    static constexpr int kNoServiceIcon = 146;
+
+    explicit CTrayIcon(ITrayArea& area) : m_area(area) {}
+    // Removes the icon.
+    ~CTrayIcon();
+    CTrayIcon(const CTrayIcon&) = delete;
+    CTrayIcon& operator=(const CTrayIcon&) = delete;
+
+    // Shows the no-service picture. False when the desktop has no notification area.
+    bool AddIcon();
+    // Shows the picture for m_nNetworkClass and m_nSignalPercent.
+    void UpdateIcon();
+    void SetToolTip(const std::string& text);
+
+    // The picture (icon id) for a network class (a MODEM_EVENT_NETWORK_TYPE value, 4 before the
+    // first) and a signal percentage.
+    static int IconFor(int networkClass, unsigned signalPercent);
+
+    int m_nNetworkClass = 4;
+    unsigned m_nSignalPercent = 0;
+
+  private:
+    ITrayArea& m_area;
+    bool m_bAdded = false;
+};
