@@ -7,39 +7,11 @@
 
 #include "dialup/DialUp.h"
 #include "dialup/DialUpState.h"
+#include "tests/support/FakeRas.h"
 #include "tests/support/RecordingTarget.h"
 
-namespace {
-
-// The dial-up service of one live connection (handle 1) that the test can drop. A stand-in,
-// since this machine has no dial-up service to race against.
-class COneConnectionRas : public IRasApi {
-  public:
-    unsigned SetEntryProperties(const std::string&, const RasEntry&) override { return 0; }
-    unsigned Dial(const RasDialParams&, RasDialNotifier, std::atomic<HRASCONN>*) override {
-        return 0;
-    }
-    unsigned HangUp(HRASCONN handle) override {
-        if (handle != 1) {
-            return 6;
-        }
-        up = false;
-        return 0;
-    }
-    unsigned GetConnectStatus(HRASCONN handle, unsigned* state) override {
-        *state = handle == 1 && up ? static_cast<unsigned>(RASCS_Connected) : 0u;
-        return *state == 0 ? 6 : 0;
-    }
-    unsigned GetConnectionStatistics(HRASCONN, RasStatistics*) override { return 6; }
-    std::optional<std::string> GetErrorString(unsigned) override { return std::nullopt; }
-
-    std::atomic<bool> up{true};
-};
-
-}  // namespace
-
 TEST(ConnectionEnd, AHangUpAndADropNoticedAtTheSameMomentReportOneEnd) {
-    COneConnectionRas ras;
+    CFakeRas ras;
     CRecordingTarget window;
     InstallRasApi(&ras);
     g_pNotifyWnd = &window;

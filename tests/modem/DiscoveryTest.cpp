@@ -6,38 +6,9 @@
 #include "modem/ModemFinder.h"
 #include "modem/sim/SimulatedDevices.h"
 #include "modem/udev/UdevDeviceList.h"
+#include "tests/support/ListedDevices.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/SimulatorFixture.h"
-
-namespace {
-
-// A device list as the platform would report it.
-class CListedDevices : public IDeviceList {
-  public:
-    explicit CListedDevices(std::vector<DeviceInfo> devices) : m_devices(std::move(devices)) {}
-    std::vector<DeviceInfo> Devices() override { return m_devices; }
-
-  private:
-    std::vector<DeviceInfo> m_devices;
-};
-
-DeviceInfo Port(const std::string& port, std::optional<std::string> description) {
-    DeviceInfo device;
-    device.portName = port;
-    device.description = std::move(description);
-    return device;
-}
-
-DeviceInfo Modem(const std::string& port, const std::string& friendlyName) {
-    DeviceInfo device;
-    device.portName = port;
-    device.description = friendlyName;
-    device.friendlyName = friendlyName;
-    device.isModem = true;
-    return device;
-}
-
-}  // namespace
 
 TEST(ModemFinder, MatchingRules) {
     struct Case {
@@ -170,7 +141,7 @@ TEST(ModemFinder, AnArrivalWaitsBrieflyForTheAtPortToBeListed) {
     EXPECT_TRUE(WaitForModemPort(late, {}, pause));
     EXPECT_EQ(pauses, 2);
 
-    CListedDevices none({});
+    CListedDevices none;
     pauses = 0;
     EXPECT_FALSE(WaitForModemPort(none, {}, pause));  // bounded: it gives up
     EXPECT_EQ(pauses, kArrivalLooks - 1);

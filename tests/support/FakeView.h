@@ -1,0 +1,106 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/UmbrixView.h"
+
+// A view without a toolkit: it keeps what the window sets, answers the window's questions from
+// the test's lists, and lets the test see boxes, timers and the tray.
+class CFakeView : public IUmbrixView, public ITrayArea {
+  public:
+    void SetText(int id, const std::string& text) override { texts[id] = text; }
+    std::string GetText(int id) override {
+        const auto found = texts.find(id);
+        return found == texts.end() ? std::string() : found->second;
+    }
+    void SetTextStyle(int id, const TextStyle& style) override { styles[id] = style; }
+    void ShowControl(int id, bool isShown) override { shown[id] = isShown; }
+    void EnableControl(int id, bool isEnabled) override { enabled[id] = isEnabled; }
+    bool IsChecked(int id) override { return checked[id]; }
+    void SetChecked(int id, bool isChecked) override { checked[id] = isChecked; }
+
+    double DpiX() override { return dpiX; }
+    double DpiY() override { return dpiY; }
+    ScreenRect AvailableArea() override { return area; }
+    ScreenRect WindowRect() override { return window; }
+    void ResizeWindow(int width, int height) override {
+        window.width = width;
+        window.height = height;
+    }
+    void MoveWindow(int x, int y) override {
+        window.x = x;
+        window.y = y;
+    }
+    void ShowWindow(bool isShown) override { visible = isShown; }
+    bool IsWindowVisible() override { return visible; }
+    bool IsMinimized() override { return minimized; }
+    void Activate() override { ++activations; }
+    void Restore() override { minimized = false; }
+    bool TrackPointerLeave() override { return trackingWorks; }
+
+    void SetTimer(int id, int periodMs) override { timers[id] = periodMs; }
+    void KillTimer(int id) override { timers.erase(id); }
+    bool TimerRuns(int id) const { return timers.count(id) != 0; }
+
+    void MessageBox(const std::string& text, const std::string& caption) override {
+        boxes.push_back(caption + ": " + text);
+    }
+    std::optional<std::string> AskPin(std::optional<int> attemptsLeft) override {
+        pinAsked.push_back(attemptsLeft);
+        if (pinAnswers.empty()) {
+            return std::nullopt;
+        }
+        auto answer = pinAnswers.front();
+        pinAnswers.pop_front();
+        return answer;
+    }
+    std::optional<PukEntry> AskPuk(std::optional<int> attemptsLeft) override {
+        pukAsked.push_back(attemptsLeft);
+        if (pukAnswers.empty()) {
+            return std::nullopt;
+        }
+        auto answer = pukAnswers.front();
+        pukAnswers.pop_front();
+        return answer;
+    }
+    void ShowAbout() override { ++aboutShown; }
+    void ShowHistory() override { ++historyShown; }
+    void EndDialog() override { ended = true; }
+
+    // The notification area.
+    bool Available() override { return trayAvailable; }
+    void Add(int iconId) override { trayIcon = iconId; }
+    void Modify(int iconId) override { trayIcon = iconId; }
+    void SetToolTip(const std::string& text) override { toolTip = text; }
+    void Remove() override { trayIcon.reset(); }
+
+    std::map<int, std::string> texts;
+    std::map<int, TextStyle> styles;
+    std::map<int, bool> shown;
+    std::map<int, bool> enabled;
+    std::map<int, bool> checked;
+    double dpiX = 96;
+    double dpiY = 96;
+    ScreenRect area{0, 0, 1920, 1040};  // a 40-pixel panel at the bottom of 1920 x 1080
+    ScreenRect window{100, 100, 10, 10};
+    bool visible = true;
+    bool minimized = false;
+    int activations = 0;
+    bool trackingWorks = true;
+    std::map<int, int> timers;
+    std::vector<std::string> boxes;
+    std::deque<std::optional<std::string>> pinAnswers;
+    std::vector<std::optional<int>> pinAsked;
+    std::deque<std::optional<PukEntry>> pukAnswers;
+    std::vector<std::optional<int>> pukAsked;
+    int aboutShown = 0;
+    int historyShown = 0;
+    bool ended = false;
+    bool trayAvailable = true;
+    std::optional<int> trayIcon;
+    std::string toolTip;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "modem/DeviceList.h"
+
+// A device list as the platform would report it.
+class CListedDevices : public IDeviceList {
+  public:
+    explicit CListedDevices(std::vector<DeviceInfo> devices = {}) : m_devices(std::move(devices)) {}
+    std::vector<DeviceInfo> Devices() override { return m_devices; }
+
+  private:
+    std::vector<DeviceInfo> m_devices;
+};
+
+inline DeviceInfo Port(const std::string& port, std::optional<std::string> description) {
+    DeviceInfo device;
+    device.portName = port;
+    device.description = std::move(description);
+    return device;
+}
+
+inline DeviceInfo Modem(const std::string& port, const std::string& friendlyName) {
+    DeviceInfo device;
+    device.portName = port;
+    device.description = friendlyName;
+    device.friendlyName = friendlyName;
+    device.isModem = true;
+    return device;
+}

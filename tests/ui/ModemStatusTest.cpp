@@ -1,0 +1,255 @@
+#include "tests/support/WindowFixture.h"
+
+namespace {
+
+struct TextCase {
+    int code;
+    std::optional<std::string> text;
+    int control;
+    std::string shown;
+};
+
+}  // namespace
+
+TEST_F(WindowFixture, TextEventsFillTheirControls) {
+    const std::string longName(5000, 'x');
+    const TextCase cases[] = {
+        {MODEM_EVENT_OPERATOR, "  \"Telekom.de\" ", IDC_OPERATOR, "Telekom.de"},
+        {MODEM_EVENT_OPERATOR, "\"\"\"\"", IDC_OPERATOR, ""},
+        {MODEM_EVENT_OPERATOR, longName, IDC_OPERATOR, longName},
+        // 8-bit texts: UTF-8 as it is, anything else as Latin-1, no control character raw.
+        {MODEM_EVENT_OPERATOR, "\"T\xE9l\xE9\x66onica\"", IDC_OPERATOR,
+         "T\xC3\xA9l\xC3\xA9"
+         "fonica"},
+        {MODEM_EVENT_OPERATOR, "\"O2\r\nAT+CFUN=4\"", IDC_OPERATOR, "O2  AT+CFUN=4"},
+        {MODEM_EVENT_APN, "\"internet.t-d1.de\"", IDC_APN, "internet.t-d1.de"},
+        {MODEM_EVENT_APN, std::nullopt, IDC_APN, ""},
+        {MODEM_EVENT_USER_NAME, " \"t-mobile\" ", IDC_USER_NAME, "t-mobile"},
+        {MODEM_EVENT_PASSWORD, "\"tm\"", IDC_PASSWORD, "tm"},
+        {MODEM_EVENT_IMEI, " 351234567890123 ", IDC_IMEI, "351234567890123"},
+        {MODEM_EVENT_FIRMWARE, "REVISION 01.000", IDC_FIRMWARE, "REVISION 01.000"},
+        {MODEM_EVENT_HARDWARE, " \"B2\"", IDC_HARDWARE, "B2"},
+        {MODEM_EVENT_PORT, " /dev/ttyACM1 ", IDC_PORT, "/dev/ttyACM1"},
+        // The maker's name whatever the module says; the model only for the QP-715's module.
+        {MODEM_EVENT_MANUFACTURER, "Cinterion", IDC_MANUFACTURER, "Tolvane"},
+        {MODEM_EVENT_MANUFACTURER, std::nullopt, IDC_MANUFACTURER, "Tolvane"},
+        {MODEM_EVENT_MODEL, "ELS62-E", IDC_MODEL, "QP-715"},
+        {MODEM_EVENT_MODEL, "els62", IDC_MODEL, ""},
+        {MODEM_EVENT_MODEL, "EHS6", IDC_MODEL, ""},
+    };
+    for (const TextCase& c : cases) {
+        Send(c.code, c.text);
+        EXPECT_EQ(view.GetText(c.control), c.shown) << c.code << " " << c.text.value_or("<none>");
+    }
+}
+
+TEST_F(WindowFixture, SignalAndNetworkTypeSetWordPercentageAndTrayPicture) {
+    struct Case {
+        int code;
+        std::int64_t value;
+        std::string word;  // for signal events
+        std::string percent;
+        std::string type;  // for network-type events
+        int icon;
+    };
+    const Case cases[] = {
+        // Before any network type the bars are dark blue.
+        {MODEM_EVENT_SIGNAL_LEVEL, 0, "No Signal", "0%", "", 136},
+        {MODEM_EVENT_NETWORK_TYPE, 3, "", "", "LTE", 131},
+        {MODEM_EVENT_SIGNAL_LEVEL, 5, "Excellent", "100%", "", 135},
+        {MODEM_EVENT_SIGNAL_LEVEL, 4, "Good", "80%", "", 135},
+        {MODEM_EVENT_SIGNAL_LEVEL, 3, "Fair", "60%", "", 134},
+        {MODEM_EVENT_SIGNAL_LEVEL, 2, "Poor", "40%", "", 133},
+        {MODEM_EVENT_SIGNAL_LEVEL, 1, "Very Poor", "20%", "", 132},
+        {MODEM_EVENT_SIGNAL_LEVEL, 99, "No Signal", "0%", "", 131},
+        {MODEM_EVENT_SIGNAL_LEVEL, 7, "No Signal", "0%", "", 131},
+        {MODEM_EVENT_SIGNAL_LEVEL, -1, "No Signal", "0%", "", 131},
+        {MODEM_EVENT_SIGNAL_LEVEL, INT64_MAX, "No Signal", "0%", "", 131},
+        {MODEM_EVENT_NETWORK_TYPE, 1, "", "", "GSM", 131},
+        {MODEM_EVENT_NETWORK_TYPE, 2, "", "", "UMTS", 131},
+        // No service: the no-service picture whatever the percentage.
+        {MODEM_EVENT_SIGNAL_LEVEL, 5, "Excellent", "100%", "", 135},
+        {MODEM_EVENT_NETWORK_TYPE, 0, "", "", "NA", 146},
+        {MODEM_EVENT_NETWORK_TYPE, 9, "", "", "NA", 146},
+        {MODEM_EVENT_NETWORK_TYPE, -3, "", "", "NA", 146},
+        {MODEM_EVENT_NETWORK_TYPE, INT64_MIN, "", "", "NA", 146},
+    };
+    for (const Case& c : cases) {
+        Post(c.code, c.value);
+        if (c.code == MODEM_EVENT_SIGNAL_LEVEL) {
+            EXPECT_EQ(view.GetText(IDC_SIGNAL), c.word) << c.value;
+            EXPECT_EQ(view.GetText(IDC_SIGNAL_PERCENT), c.percent) << c.value;
+        } else {
+            EXPECT_EQ(view.GetText(IDC_NETWORK_TYPE), c.type) << c.value;
+        }
+        EXPECT_EQ(view.trayIcon, c.icon) << c.code << " " << c.value;
+    }
+    EXPECT_EQ(view.toolTip, "QP-715\nNA\nExcellent (100%)");
+}
+
+TEST(TrayIcon, PictureByNetworkClassAndPercentage) {
+    struct Case {
+        int networkClass;
+        unsigned percent;
+        int icon;
+    };
+    const Case cases[] = {
+        {3, 100, 135}, {3, 80, 135},  {3, 79, 134},  {3, 60, 134},   {3, 40, 133}, {3, 20, 132},
+        {3, 19, 131},  {3, 0, 131},   {3, 101, 131}, {1, 60, 134},   {2, 60, 134}, {4, 0, 136},
+        {4, 20, 140},  {4, 100, 143}, {5, 0, 144},   {6, 20, 145},   {7, 40, 137}, {5, 60, 138},
+        {5, 80, 139},  {0, 100, 146}, {8, 100, 146}, {-1, 100, 146},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CTrayIcon::IconFor(c.networkClass, c.percent), c.icon)
+            << c.networkClass << " " << c.percent;
+    }
+}
+
+TEST_F(WindowFixture, TheApnEventEnablesConnectOnlyWhileIdle) {
+    view.enabled[IDC_CONNECT] = false;
+    dlg.m_nConnectState = CONNSTATE_CONNECTING;
+    Send(MODEM_EVENT_APN, "web");
+    EXPECT_TRUE(dlg.m_bApnReady);
+    EXPECT_FALSE(view.enabled[IDC_CONNECT]);
+    dlg.m_nConnectState = CONNSTATE_IDLE;
+    Send(MODEM_EVENT_APN, "web");
+    EXPECT_TRUE(view.enabled[IDC_CONNECT]);
+}
+
+TEST_F(WindowFixture, NoApnAndNoSimAreToldAndNoSimEndsTheProgram) {
+    Send(MODEM_EVENT_APN_NOT_FOUND);
+    EXPECT_EQ(view.boxes, std::vector<std::string>{"Error: Can not find APN automatically!."});
+    EXPECT_TRUE(view.enabled[IDC_CONNECT]);
+    EXPECT_EQ(view.GetText(IDC_ADVANCE), "Hide Detail");  // the full form, for typing the APN
+    EXPECT_TRUE(Posted().empty());
+
+    Send(MODEM_EVENT_NO_SIM);
+    EXPECT_EQ(view.boxes.back(), "Error: Sim card not insert!");
+    EXPECT_EQ(Posted(), std::vector<unsigned>{WM_CLOSE});
+    // Unused codes, the radio switched off and codes beyond the table change nothing.
+    const auto texts = view.texts;
+    for (const int code : {15, 16, static_cast<int>(MODEM_EVENT_RADIO_OFF), 99, -1}) {
+        Send(code, "x");
+    }
+    EXPECT_EQ(view.texts, texts);
+}
+
+TEST_F(WindowFixture, TheTwoFormsAndThePlaceAboveThePanels) {
+    struct Case {
+        double dpi;
+        ScreenRect area;  // what the panels leave free
+        int width, fullHeight, shortHeight;
+        int x, y;
+    };
+    const Case cases[] = {
+        // 1920 x 1080 with a 40-pixel panel at the bottom.
+        {96, {0, 0, 1920, 1040}, 335, 475, 245, 1580, 560},
+        // The same at 144 pixels per inch: 1.5 times the size, cut toward zero.
+        {144, {0, 0, 2880, 1560}, 502, 712, 367, 2373, 843},
+        // A panel on the right or at the top: the window stays inside the free area.
+        {96, {0, 0, 1860, 1080}, 335, 475, 245, 1520, 600},
+        {96, {0, 32, 1920, 1048}, 335, 475, 245, 1580, 600},
+    };
+    for (const Case& c : cases) {
+        CFakeView fresh;
+        fresh.dpiX = fresh.dpiY = c.dpi;
+        fresh.area = c.area;
+        CMyUmbrixDlg window(fresh, fresh, loop, devices);
+        window.OnInitDialog();  // no modem here: the window then closes itself
+        EXPECT_EQ(fresh.window, (ScreenRect{c.x, c.y, c.width, c.shortHeight})) << c.dpi;
+        window.OnBnClickedAdvance();
+        EXPECT_EQ(fresh.window, (ScreenRect{c.x, c.y, c.width, c.fullHeight})) << c.dpi;
+        EXPECT_EQ(fresh.GetText(IDC_ADVANCE), "Hide Detail");
+        for (const int id :
+             {IDC_LOGIN_GROUP, IDC_USER_NAME, IDC_PASSWORD, IDC_APN, IDC_APN_CAPTION}) {
+            EXPECT_TRUE(fresh.shown[id]) << id;
+        }
+        window.OnBnClickedAdvance();
+        EXPECT_EQ(fresh.GetText(IDC_ADVANCE), "Detail");
+        EXPECT_FALSE(fresh.shown[IDC_APN]);
+        EXPECT_EQ(fresh.window.height, c.shortHeight);
+        EXPECT_EQ(fresh.boxes, std::vector<std::string>{"Error: No Modem Found!!"});
+        loop.DispatchPending([](const WindowMessage&) {});
+    }
+}
+
+TEST_F(WindowFixture, StartUpStylesTheTextsAndEndsWithoutAModem) {
+    dlg.m_pTrayIcon.reset();
+    view.trayIcon.reset();
+    dlg.OnInitDialog();
+    EXPECT_EQ(view.GetText(IDC_STATUS), "Disconnected");
+    EXPECT_EQ(view.styles[IDC_OPERATOR].height, 30);
+    EXPECT_EQ(view.styles[IDC_OPERATOR].weight, 900);
+    EXPECT_EQ(view.styles[IDC_RECV_SPEED].colour, 0x008000u);
+    EXPECT_TRUE(view.styles[IDC_STATUS].right);
+    EXPECT_EQ(view.trayIcon, 146);  // empty bars with the red mark until a network is known
+    EXPECT_TRUE(view.TimerRuns(TIMER_AUTOHIDE));
+    EXPECT_EQ(view.boxes, std::vector<std::string>{"Error: No Modem Found!!"});
+    loop.DispatchPending([&](const WindowMessage& m) { dlg.OnMessage(m); });
+    EXPECT_TRUE(view.ended);
+    dlg.OnDestroy();
+    EXPECT_FALSE(view.trayIcon);  // the icon goes with the window
+}
+
+TEST_F(WindowFixture, WithoutANotificationAreaTheWindowNeverHidesItself) {
+    CFakeView noTray;
+    noTray.trayAvailable = false;
+    CMyUmbrixDlg window(noTray, noTray, loop, devices);
+    window.OnInitDialog();
+    ASSERT_FALSE(noTray.boxes.empty());
+    EXPECT_NE(noTray.boxes[0].find("no notification area"), std::string::npos);
+    EXPECT_FALSE(noTray.TimerRuns(TIMER_AUTOHIDE));
+    window.OnEscape();
+    window.OnMouseLeave();
+    noTray.minimized = true;
+    window.OnSize();
+    EXPECT_TRUE(noTray.visible);
+    EXPECT_FALSE(noTray.TimerRuns(TIMER_AUTOHIDE));
+    loop.DispatchPending([](const WindowMessage&) {});
+}
+
+TEST_F(WindowFixture, AutoHideEscapeAndTheWayBack) {
+    view.SetTimer(TIMER_AUTOHIDE, kAutoHidePeriodMs);
+    dlg.OnMouseMove();  // the pointer enters: no hiding while it is there
+    EXPECT_FALSE(view.TimerRuns(TIMER_AUTOHIDE));
+    dlg.OnMouseLeave();
+    EXPECT_EQ(view.timers[TIMER_AUTOHIDE], 10000);
+    dlg.OnTimer(TIMER_AUTOHIDE);
+    EXPECT_FALSE(view.visible);
+    EXPECT_FALSE(view.TimerRuns(TIMER_AUTOHIDE));  // once per start
+
+    dlg.OnTrayNotify(0x201);  // a single click does nothing
+    EXPECT_FALSE(view.visible);
+    dlg.OnTrayNotify(0x203);
+    EXPECT_TRUE(view.visible);
+    EXPECT_EQ(view.activations, 1);
+    EXPECT_FALSE(view.TimerRuns(TIMER_AUTOHIDE));  // brought back, it stays
+
+    dlg.OnEscape();
+    EXPECT_FALSE(view.visible);
+    dlg.OnActivateOtherInstance();  // a second start
+    EXPECT_TRUE(view.visible);
+    view.minimized = true;
+    dlg.OnSize();
+    EXPECT_FALSE(view.visible);
+    dlg.OnCommand(ID_TRAY_SHOW);
+    EXPECT_TRUE(view.visible);
+    EXPECT_FALSE(view.minimized);
+    dlg.OnCommand(ID_TRAY_HISTORY);
+    dlg.OnCommand(ID_TRAY_ABOUT);
+    EXPECT_EQ(view.historyShown, 1);
+    EXPECT_EQ(view.aboutShown, 1);
+    EXPECT_TRUE(Posted().empty());
+    dlg.OnCommand(ID_TRAY_EXIT);
+    EXPECT_EQ(Posted(), std::vector<unsigned>{WM_CLOSE});
+}
+
+TEST_F(WindowFixture, AutoStartIsStoredForTheNextStart) {
+    view.checked[IDC_AUTO_START] = true;
+    dlg.OnBnClickedAutoStart();
+    EXPECT_EQ(profile.Profile().GetProfileString("CONFIG", "AUTOCONNECT"), "YES");
+    EXPECT_FALSE(dlg.m_bAutoConnectPending);
+    view.checked[IDC_AUTO_START] = false;
+    dlg.OnBnClickedAutoStart();
+    EXPECT_EQ(profile.Profile().GetProfileString("CONFIG", "AUTOCONNECT"), "NO");
+}
