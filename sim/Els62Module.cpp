@@ -77,7 +77,11 @@ int LevelOfCsq(int csq) {
 }  // namespace
 
 CEls62Module::CEls62Module(const Scenario& scenario)
+    : CEls62Module(scenario, SimCardState{scenario.pin, scenario.pinAttempts, kPukAttempts}) {}
+
+CEls62Module::CEls62Module(const Scenario& scenario, SimCardState sim)
     : m_scenario(scenario),
+      m_sim(std::move(sim)),
       m_bRadioOn(scenario.radioOn),
       m_tech(scenario.tech),
       m_signalDbm(scenario.signalDbm) {
@@ -87,6 +91,40 @@ CEls62Module::CEls62Module(const Scenario& scenario)
 bool CEls62Module::SimUnlocked() const {
     return m_scenario.sim == SimCard::Ready ||
            (m_scenario.sim == SimCard::PinNeeded && m_bPinEntered);
+}
+
+std::string CEls62Module::SimWaitsFor() const {
+    if (SimUnlocked()) {
+        return "READY";
+    }
+    return m_sim.pinAttemptsLeft > 0 ? "SIM PIN" : "SIM PUK";
+}
+
+std::string CEls62Module::EnterCode(Session& session, const std::vector<std::string>& args,
+                                    std::string* reports) {
+    if (SimUnlocked()) {
+        return Error(session, 3, "operation not allowed");
+    }
+    if (m_sim.pinAttemptsLeft > 0) {
+        if (args.size() != 1 || args[0] != m_sim.pin) {
+            --m_sim.pinAttemptsLeft;
+            return Error(session, 16, "incorrect password");
+        }
+    } else {
+        // Blocked: the PUK and a new PIN, while the PUK's attempts last.
+        if (m_sim.pukAttemptsLeft == 0) {
+            return Error(session, 13, "SIM failure");
+        }
+        if (args.size() != 2 || args[0] != m_scenario.puk || args[1].empty()) {
+            --m_sim.pukAttemptsLeft;
+            return Error(session, 16, "incorrect password");
+        }
+        m_sim.pin = args[1];
+        m_sim.pukAttemptsLeft = kPukAttempts;
+    }
+    m_sim.pinAttemptsLeft = 3;
+    *reports = Reports([&] { m_bPinEntered = true; });
+    return kOk;
 }
 
 int CEls62Module::RegistrationStat() const {
@@ -219,8 +257,11 @@ std::string CEls62Module::Dispatch(Session& session, const std::string& line,
     }
     const bool simOk = SimUnlocked();
     const auto simError = [&] {
-        return m_scenario.sim == SimCard::Absent ? Error(session, 10, "SIM not inserted")
-                                                 : Error(session, 11, "SIM PIN required");
+        if (m_scenario.sim == SimCard::Absent) {
+            return Error(session, 10, "SIM not inserted");
+        }
+        return SimWaitsFor() == "SIM PUK" ? Error(session, 12, "SIM PUK required")
+                                          : Error(session, 11, "SIM PIN required");
     };
     if (upper == "AT") {
         return kOk;
@@ -241,21 +282,23 @@ std::string CEls62Module::Dispatch(Session& session, const std::string& line,
         if (m_scenario.sim == SimCard::Absent) {
             return simError();
         }
-        return Line(simOk ? "+CPIN: READY" : "+CPIN: SIM PIN") + kOk;
+        return Line("+CPIN: " + SimWaitsFor()) + kOk;
     }
     if (StartsWith(upper, "AT+CPIN=")) {
-        const auto args = Arguments(line);
         if (m_scenario.sim == SimCard::Absent) {
             return simError();
         }
-        if (simOk) {
-            return Error(session, 3, "operation not allowed");
+        std::string reports;
+        const std::string answer = EnterCode(session, Arguments(line), &reports);
+        return answer + reports;
+    }
+    if (upper == "AT^SPIC") {
+        // The attempts left for the code the SIM waits for (the PIN's when it waits for none).
+        if (m_scenario.sim == SimCard::Absent) {
+            return kOk;
         }
-        if (args.empty() || args[0] != m_scenario.pin) {
-            return Error(session, 16, "incorrect password");
-        }
-        std::string reports = Reports([&] { m_bPinEntered = true; });
-        return kOk + reports;
+        const int left = SimWaitsFor() == "SIM PUK" ? m_sim.pukAttemptsLeft : m_sim.pinAttemptsLeft;
+        return Line("^SPIC: " + std::to_string(left)) + kOk;
     }
     if (upper == "AT+CGMI")
         return Line(m_scenario.manufacturer) + kOk;

@@ -27,8 +27,20 @@ class CEls62Module {
   public:
     static constexpr int kAtPort = 0;
     static constexpr int kDataPort = 1;
+    static constexpr int kPukAttempts = 10;
+
+    // What the SIM card itself keeps, across restarts of the module: its PIN (a PUK sets a new
+    // one) and how many wrong codes it still takes.
+    struct SimCardState {
+        std::string pin;
+        int pinAttemptsLeft = 3;  // 0: blocked, the PUK is wanted
+        int pukAttemptsLeft = kPukAttempts;  // 0: the SIM is dead
+    };
 
     explicit CEls62Module(const Scenario& scenario);
+    // A module started afresh with a SIM that has been used before (after a replug).
+    CEls62Module(const Scenario& scenario, SimCardState sim);
+    const SimCardState& SimCard() const { return m_sim; }
 
     Response HandleCommand(int port, const std::string& line);
     // Raw bytes that a port receives while it is in data mode; "+++" returns to command mode.
@@ -73,6 +85,10 @@ class CEls62Module {
     // Registration state for +CREG: 0 not registered, 1 home, 2 searching, 3 denied.
     int RegistrationStat() const;
     bool SimUnlocked() const;
+    // What AT+CPIN? says the SIM waits for: "READY", "SIM PIN" or "SIM PUK".
+    std::string SimWaitsFor() const;
+    std::string EnterCode(Session& session, const std::vector<std::string>& args,
+                          std::string* reports);
     // Runs a change and collects the reports that it causes.
     template <typename Change>
     std::string Reports(Change change);
@@ -80,6 +96,7 @@ class CEls62Module {
     const Scenario& m_scenario;
     Session m_sessions[2];
     bool m_bPinEntered = false;
+    SimCardState m_sim;
     bool m_bRadioOn;
     RadioTech m_tech;
     int m_signalDbm;

@@ -12,7 +12,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 CEls62Simulator::CEls62Simulator(Scenario scenario)
-    : m_scenario(std::move(scenario)), m_module(m_scenario) {}
+    : m_scenario(std::move(scenario)), m_module(std::make_unique<CEls62Module>(m_scenario)) {}
 
 CEls62Simulator::~CEls62Simulator() {
     Stop();
@@ -25,6 +25,11 @@ bool CEls62Simulator::Start(std::string* error) {
     }
     if (!m_ports[0].Open(error) || !m_ports[1].Open(error)) {
         return false;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_portPaths[0] = m_ports[0].SlavePath();
+        m_portPaths[1] = m_ports[1].SlavePath();
     }
     const auto start = Clock::now();
     m_busyUntil[0] = m_busyUntil[1] = start;
@@ -51,12 +56,31 @@ void CEls62Simulator::Stop() {
     m_changed.notify_all();
 }
 
-void CEls62Simulator::Unplug() {
+void CEls62Simulator::Unplug(bool replugFollows) {
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({Request::What::Unplug, {}});
+        m_requests.push_back(
+            {replugFollows ? Request::What::UnplugForReplug : Request::What::Unplug, {}});
     }
     m_wake.Wake();
+}
+
+void CEls62Simulator::Replug() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back({Request::What::Replug, {}});
+    }
+    m_wake.Wake();
+}
+
+std::string CEls62Simulator::AtPortPath() const {
+    std::lock_guard lock(m_mutex);
+    return m_portPaths[0];
+}
+
+std::string CEls62Simulator::DataPortPath() const {
+    std::lock_guard lock(m_mutex);
+    return m_portPaths[1];
 }
 
 void CEls62Simulator::Send(const std::string& bytes) {
@@ -78,6 +102,11 @@ void CEls62Simulator::DropDataCall() {
 void CEls62Simulator::SetUnplugHandler(std::function<void()> handler) {
     std::lock_guard lock(m_mutex);
     m_onUnplug = std::move(handler);
+}
+
+void CEls62Simulator::SetReplugHandler(std::function<void()> handler) {
+    std::lock_guard lock(m_mutex);
+    m_onReplug = std::move(handler);
 }
 
 std::vector<std::string> CEls62Simulator::Commands() const {
@@ -148,13 +177,17 @@ void CEls62Simulator::TakeRequests() {
     for (const Request& request : requests) {
         switch (request.what) {
             case Request::What::Unplug:
-                DoUnplug();
-                return;
+            case Request::What::UnplugForReplug:
+                DoUnplug(request.what == Request::What::Unplug);
+                break;
+            case Request::What::Replug:
+                DoReplug();
+                break;
             case Request::What::Send:
                 Schedule(0, 0, request.bytes);
                 break;
             case Request::What::Drop:
-                for (const auto& [port, text] : m_module.DropDataCalls()) {
+                for (const auto& [port, text] : m_module->DropDataCalls()) {
                     Schedule(port, 0, text);
                 }
                 break;
@@ -168,8 +201,8 @@ void CEls62Simulator::ReadPort(int port) {
     if (got <= 0) {
         return;
     }
-    if (m_module.InDataMode(port)) {
-        Respond(port, m_module.HandleData(port, std::string(buffer, static_cast<size_t>(got))));
+    if (m_module->InDataMode(port)) {
+        Respond(port, m_module->HandleData(port, std::string(buffer, static_cast<size_t>(got))));
         return;
     }
     std::string& input = m_input[port];
@@ -188,7 +221,7 @@ void CEls62Simulator::ReadPort(int port) {
             m_commands.push_back(line);
             m_changed.notify_all();
         }
-        Respond(port, m_module.HandleCommand(port, line));
+        Respond(port, m_module->HandleCommand(port, line));
     }
     if (input.size() > 4096) {
         input.clear();  // a host that never ends its line
@@ -200,7 +233,7 @@ void CEls62Simulator::Respond(int port, const Response& response) {
         Schedule(port, piece.delayMs, piece.text);
     }
     if (response.unplug) {
-        DoUnplug();
+        DoUnplug(!ReplugScheduled());
     }
 }
 
@@ -222,19 +255,21 @@ void CEls62Simulator::Schedule(int port, int delayMs, const std::string& bytes) 
 
 void CEls62Simulator::RunAction(const TimedAction& action) {
     if (action.action == "unplug") {
-        DoUnplug();
+        DoUnplug(!ReplugScheduled());
+    } else if (action.action == "replug") {
+        DoReplug();
     } else if (action.action == "end") {
         m_bEnded = true;
     } else if (action.action == "send") {
         Schedule(0, 0, action.argument);
     } else if (action.action == "drop") {
-        for (const auto& [port, text] : m_module.DropDataCalls()) {
+        for (const auto& [port, text] : m_module->DropDataCalls()) {
             Schedule(port, 0, text);
         }
     } else if (action.action == "signal") {
-        Schedule(0, 0, m_module.SetSignal(std::stoi(action.argument)));
+        Schedule(0, 0, m_module->SetSignal(std::stoi(action.argument)));
     } else if (action.action == "radio") {
-        Schedule(0, 0, m_module.SetRadio(action.argument == "on"));
+        Schedule(0, 0, m_module->SetRadio(action.argument == "on"));
     } else if (action.action == "tech") {
         static const std::pair<const char*, RadioTech> kTechs[] = {
             {"2G", RadioTech::Gsm},
@@ -244,7 +279,7 @@ void CEls62Simulator::RunAction(const TimedAction& action) {
             {"limited", RadioTech::Limited}};
         for (const auto& [name, tech] : kTechs) {
             if (action.argument == name) {
-                Schedule(0, 0, m_module.SetTech(tech));
+                Schedule(0, 0, m_module->SetTech(tech));
             }
         }
     }
@@ -268,16 +303,57 @@ void CEls62Simulator::WriteAll(int port, const std::string& bytes) {
     }
 }
 
-void CEls62Simulator::DoUnplug() {
+void CEls62Simulator::DoUnplug(bool end) {
+    if (!m_bPlugged) {
+        m_bEnded = m_bEnded || end;
+        return;
+    }
     for (auto& port : m_ports) {
         port.Close();
     }
-    m_schedule.clear();
-    m_bEnded = true;
+    // What the module was still to write goes with it; the timeline goes on.
+    std::erase_if(m_schedule, [](const Scheduled& item) { return item.kind == Kind::Write; });
+    m_bPlugged = false;
+    m_bEnded = end;
     std::function<void()> handler;
     {
         std::lock_guard lock(m_mutex);
         handler = m_onUnplug;
+    }
+    if (handler) {
+        handler();
+    }
+}
+
+bool CEls62Simulator::ReplugScheduled() const {
+    return std::any_of(m_schedule.begin(), m_schedule.end(), [](const Scheduled& item) {
+        return item.kind == Kind::Action && item.action.action == "replug";
+    });
+}
+
+void CEls62Simulator::DoReplug() {
+    if (m_bPlugged) {
+        return;
+    }
+    std::string error;
+    if (!m_ports[0].Open(&error) || !m_ports[1].Open(&error)) {
+        m_bEnded = true;  // no pty to be had: the device stays away
+        return;
+    }
+    // The module starts afresh (echo on, no PIN entered); the SIM keeps what it knows.
+    m_module = std::make_unique<CEls62Module>(m_scenario, m_module->SimCard());
+    for (auto& input : m_input) {
+        input.clear();
+    }
+    m_busyUntil[0] = m_busyUntil[1] = Clock::now();
+    m_bPlugged = true;
+    m_bEnded = false;
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        m_portPaths[0] = m_ports[0].SlavePath();
+        m_portPaths[1] = m_ports[1].SlavePath();
+        handler = m_onReplug;
     }
     if (handler) {
         handler();

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,7 +19,9 @@ namespace sim {
 
 // The simulated module on two pseudo-terminals: the AT port and the data port. A thread of
 // its own answers commands with the scenario's latency and write splitting, runs the
-// scenario's timeline and unplugs the device (closes both ports) when the scenario says so.
+// scenario's timeline, unplugs the device (closes both ports) when the scenario says so and
+// plugs it back in (a new pair of ports, a module started afresh with the same SIM). The run
+// ends at an unplug that no replug follows.
 class CEls62Simulator {
   public:
     explicit CEls62Simulator(Scenario scenario);
@@ -29,19 +32,24 @@ class CEls62Simulator {
     bool Start(std::string* error);
     void Stop();
 
-    const std::string& AtPortPath() const { return m_ports[0].SlavePath(); }
-    const std::string& DataPortPath() const { return m_ports[1].SlavePath(); }
+    // The ports of the device as it is plugged in now (new ones after a replug). Any thread.
+    std::string AtPortPath() const;
+    std::string DataPortPath() const;
     const Scenario& GetScenario() const { return m_scenario; }
 
-    // Any thread. Unplug closes both ports at once, as pulling the stick out does.
-    void Unplug();
+    // Any thread. Unplug closes both ports at once, as pulling the stick out does, and ends the
+    // run unless it is to go on for a Replug, which plugs the device back in.
+    void Unplug(bool replugFollows = false);
+    void Replug();
     // Writes bytes to the AT port as the module would on its own (reports, garbage).
     void Send(const std::string& bytes);
     // The network ends the data call.
     void DropDataCall();
 
-    // Called on the simulator's thread when the device is unplugged (by the scenario or Unplug).
+    // Called on the simulator's thread when the device is unplugged (by the scenario or Unplug)
+    // and when it is plugged back in.
     void SetUnplugHandler(std::function<void()> handler);
+    void SetReplugHandler(std::function<void()> handler);
 
     // The command lines received on the AT port, in order.
     std::vector<std::string> Commands() const;
@@ -61,7 +69,7 @@ class CEls62Simulator {
         TimedAction action;
     };
     struct Request {
-        enum class What { Unplug, Send, Drop } what;
+        enum class What { Unplug, UnplugForReplug, Replug, Send, Drop } what;
         std::string bytes;
     };
 
@@ -72,10 +80,14 @@ class CEls62Simulator {
     void RunAction(const TimedAction& action);
     void WriteAll(int port, const std::string& bytes);
     void TakeRequests();
-    void DoUnplug();
+    void DoUnplug(bool end);
+    void DoReplug();
+    // A replug is still to come in the timeline.
+    bool ReplugScheduled() const;
 
     Scenario m_scenario;
-    CEls62Module m_module;
+    std::unique_ptr<CEls62Module> m_module;  // a new one at every replug
+    bool m_bPlugged = true;  // simulator thread only
     CPseudoTerminal m_ports[2];
     std::string m_input[2];
     std::chrono::steady_clock::time_point m_busyUntil[2];
@@ -89,6 +101,8 @@ class CEls62Simulator {
     std::vector<std::string> m_commands;
     bool m_bEndedShared = false;
     std::function<void()> m_onUnplug;
+    std::function<void()> m_onReplug;
+    std::string m_portPaths[2];  // guarded by m_mutex
 
     std::jthread m_thread;
 };

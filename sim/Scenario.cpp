@@ -112,6 +112,16 @@ class Parser {
             } else {
                 return "sim takes ready, absent or pin <PIN>";
             }
+        } else if (keyword == "puk") {
+            if (words.size() != 1 || words[0].size() != 8 ||
+                words[0].find_first_not_of("0123456789") != std::string::npos) {
+                return "puk takes the SIM's PUK, 8 digits";
+            }
+            s.puk = words[0];
+        } else if (keyword == "pin-attempts") {
+            if (!ParseInt(rest, &s.pinAttempts) || s.pinAttempts < 0 || s.pinAttempts > 3) {
+                return "pin-attempts takes 0 to 3";
+            }
         } else if (keyword == "iccid" && words.size() == 1) {
             s.iccid = words[0];
         } else if (keyword == "network") {
@@ -235,7 +245,7 @@ class Parser {
             }
         } else if (name == "send") {
             argument = Unescape(argument);
-        } else if (name != "unplug" && name != "drop" && name != "end") {
+        } else if (name != "unplug" && name != "replug" && name != "drop" && name != "end") {
             return "unknown action '" + name + "'";
         }
         action.argument = argument;

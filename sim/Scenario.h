@@ -37,6 +37,9 @@ constexpr double kLatestActionSeconds = 1e7;
 struct Scenario {
     SimCard sim = SimCard::Ready;
     std::string pin = "1234";
+    std::string puk = "12345678";
+    // Wrong PINs the SIM takes before it asks for its PUK; 0: it starts blocked.
+    int pinAttempts = 3;
     std::string iccid = "89490200001234567890";
     std::string mcc = "262";
     std::string mnc = "01";

@@ -9,15 +9,22 @@ void CSimulatedDevices::Plug(sim::CEls62Simulator& simulator) {
         std::lock_guard lock(m_mutex);
         m_simulator = &simulator;
     }
-    const std::string dataPort = simulator.DataPortPath();
-    simulator.SetUnplugHandler([this, dataPort] {
+    // The notices name the modem device's port as it was when the notice happened.
+    simulator.SetUnplugHandler([this, &simulator] {
         {
             std::lock_guard lock(m_mutex);
             m_simulator = nullptr;
         }
-        m_notify(DBT_DEVICEREMOVECOMPLETE, dataPort);
+        m_notify(DBT_DEVICEREMOVECOMPLETE, simulator.DataPortPath());
     });
-    m_notify(DBT_DEVICEARRIVAL, dataPort);
+    simulator.SetReplugHandler([this, &simulator] {
+        {
+            std::lock_guard lock(m_mutex);
+            m_simulator = &simulator;
+        }
+        m_notify(DBT_DEVICEARRIVAL, simulator.DataPortPath());
+    });
+    m_notify(DBT_DEVICEARRIVAL, simulator.DataPortPath());
 }
 
 std::vector<DeviceInfo> CSimulatedDevices::Devices() {

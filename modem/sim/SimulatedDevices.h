@@ -7,9 +7,9 @@
 
 // The module simulator as a device of the machine: while plugged in, its AT port is a port
 // device with the module's AT-port description and its data port a modem-class device with the
-// module's friendly name, so discovery finds it as it finds the real modem. Plugging in gives
-// an arrival notice, the simulator's unplug a removal notice. The simulator must be stopped
-// before this object goes.
+// module's friendly name, so discovery finds it as it finds the real modem. Plugging in (and
+// the simulator's replug) gives an arrival notice, its unplug a removal notice. The simulator
+// must be stopped before this object goes.
 class CSimulatedDevices : public IDeviceList {
   public:
     // notify runs on the caller's thread for Plug, on the simulator's thread for its unplug.

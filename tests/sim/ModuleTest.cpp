@@ -91,6 +91,42 @@ TEST(Module, SimStatesAndExtendedErrors) {
     EXPECT_EQ(atPin("AT+CPIN?"), "\r\n+CPIN: READY\r\n\r\nOK\r\n");
 }
 
+TEST(Module, WrongPinsCountDownUntilTheSimWantsItsPukAndANewPin) {
+    sim::Scenario locked;
+    locked.sim = sim::SimCard::PinNeeded;
+    locked.pin = "1234";
+    locked.puk = "87654321";
+    sim::CEls62Module module(locked);
+    const auto at = [&](const std::string& line) {
+        return Text(module.HandleCommand(sim::CEls62Module::kAtPort, line));
+    };
+    at("ATE0");
+    EXPECT_EQ(at("AT^SPIC"), "\r\n^SPIC: 3\r\n\r\nOK\r\n");
+    for (const char* left : {"2", "1"}) {
+        EXPECT_EQ(at("AT+CPIN=\"0000\""), "\r\nERROR\r\n");
+        EXPECT_EQ(at("AT^SPIC"), std::string("\r\n^SPIC: ") + left + "\r\n\r\nOK\r\n");
+    }
+    EXPECT_EQ(at("AT+CPIN=\"0000\""), "\r\nERROR\r\n");
+    // Blocked: even the right PIN is refused; the PUK's ten attempts count now.
+    EXPECT_EQ(at("AT+CPIN?"), "\r\n+CPIN: SIM PUK\r\n\r\nOK\r\n");
+    EXPECT_EQ(at("AT^SPIC"), "\r\n^SPIC: 10\r\n\r\nOK\r\n");
+    EXPECT_EQ(at("AT+CPIN=\"1234\""), "\r\nERROR\r\n");
+    EXPECT_EQ(at("AT+CPIN=\"11111111\",\"4321\""), "\r\nERROR\r\n");
+    EXPECT_EQ(at("AT^SPIC"), "\r\n^SPIC: 8\r\n\r\nOK\r\n");
+    EXPECT_EQ(at("AT+CPIN=\"87654321\",\"4321\""), "\r\nOK\r\n");
+    EXPECT_EQ(at("AT+CPIN?"), "\r\n+CPIN: READY\r\n\r\nOK\r\n");
+
+    // The SIM keeps its new PIN and its counters when the module starts again.
+    sim::CEls62Module again(locked, module.SimCard());
+    const auto atAgain = [&](const std::string& line) {
+        return Text(again.HandleCommand(sim::CEls62Module::kAtPort, line));
+    };
+    atAgain("ATE0");
+    EXPECT_EQ(atAgain("AT+CPIN?"), "\r\n+CPIN: SIM PIN\r\n\r\nOK\r\n");
+    EXPECT_EQ(atAgain("AT+CPIN=\"1234\""), "\r\nERROR\r\n");
+    EXPECT_EQ(atAgain("AT+CPIN=\"4321\""), "\r\nOK\r\n");
+}
+
 TEST(Module, PingPassesOnlyThroughAnApnTheScenarioLetsThrough) {
     struct Case {
         const char* apn;
