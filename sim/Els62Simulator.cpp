@@ -104,6 +104,11 @@ void CEls62Simulator::SetUnplugHandler(std::function<void()> handler) {
     m_onUnplug = std::move(handler);
 }
 
+void CEls62Simulator::SetCommandObserver(std::function<void()> observer) {
+    std::lock_guard lock(m_mutex);
+    m_onCommand = std::move(observer);
+}
+
 void CEls62Simulator::SetReplugHandler(std::function<void()> handler) {
     std::lock_guard lock(m_mutex);
     m_onReplug = std::move(handler);
@@ -217,9 +222,16 @@ void CEls62Simulator::ReadPort(int port) {
         }
         line.erase(0, start);
         if (port == CEls62Module::kAtPort) {
-            std::lock_guard lock(m_mutex);
-            m_commands.push_back(line);
-            m_changed.notify_all();
+            std::function<void()> observer;
+            {
+                std::lock_guard lock(m_mutex);
+                m_commands.push_back(line);
+                m_changed.notify_all();
+                observer = m_onCommand;
+            }
+            if (observer) {
+                observer();
+            }
         }
         Respond(port, m_module->HandleCommand(port, line));
     }

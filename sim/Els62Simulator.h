@@ -51,6 +51,10 @@ class CEls62Simulator {
     void SetUnplugHandler(std::function<void()> handler);
     void SetReplugHandler(std::function<void()> handler);
 
+    // Called on the simulator's thread after each command line the AT port receives, for a
+    // watcher that must not poll Commands().
+    void SetCommandObserver(std::function<void()> observer);
+
     // The command lines received on the AT port, in order.
     std::vector<std::string> Commands() const;
     // Waits until the AT port has received this command line count times; false on time-out.
@@ -87,7 +91,7 @@ class CEls62Simulator {
 
     Scenario m_scenario;
     std::unique_ptr<CEls62Module> m_module;  // a new one at every replug
-    bool m_bPlugged = true;  // simulator thread only
+    bool m_bPlugged = true;                  // simulator thread only
     CPseudoTerminal m_ports[2];
     std::string m_input[2];
     std::chrono::steady_clock::time_point m_busyUntil[2];
@@ -102,6 +106,7 @@ class CEls62Simulator {
     bool m_bEndedShared = false;
     std::function<void()> m_onUnplug;
     std::function<void()> m_onReplug;
+    std::function<void()> m_onCommand;
     std::string m_portPaths[2];  // guarded by m_mutex
 
     std::jthread m_thread;

@@ -23,8 +23,12 @@ class CDialogueHarness {
               [this](const std::string&) { return simulator->DataPortPath(); }) {
         InstallRasApi(&ras);
         InstallErrorBox([this](const std::string& text) { errors.push_back(text); });
+        // Each command the module receives wakes the window, so that conditions on the module's
+        // side are checked as they change.
+        simulator->SetCommandObserver([this] { window.PostMessage({WM_APP, 0, 0, {}}); });
     }
     ~CDialogueHarness() {
+        simulator->SetCommandObserver(nullptr);
         StopModem();
         InstallErrorBox(nullptr);
         InstallRasApi(nullptr);
@@ -102,6 +106,9 @@ class CDialogueHarness {
 
   private:
     void Record(const WindowMessage& message) {
+        if (message.message == WM_APP) {
+            return;  // a command reached the module
+        }
         if (message.message == WM_MODEM_EVENT) {
             events.push_back(EventText(message.code, message.value, message.text));
         } else {

@@ -12,7 +12,12 @@
 // the test's lists, and lets the test see boxes, timers and the tray.
 class CFakeView : public IUmbrixView, public ITrayArea {
   public:
-    void SetText(int id, const std::string& text) override { texts[id] = text; }
+    void SetText(int id, const std::string& text) override {
+        texts[id] = text;
+        if (id == statusId) {
+            statuses.push_back(text);
+        }
+    }
     std::string GetText(int id) override {
         const auto found = texts.find(id);
         return found == texts.end() ? std::string() : found->second;
@@ -79,6 +84,8 @@ class CFakeView : public IUmbrixView, public ITrayArea {
     void Remove() override { trayIcon.reset(); }
 
     std::map<int, std::string> texts;
+    int statusId = 1048;  // the status line, whose every text is kept
+    std::vector<std::string> statuses;
     std::map<int, TextStyle> styles;
     std::map<int, bool> shown;
     std::map<int, bool> enabled;

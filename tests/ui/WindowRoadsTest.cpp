@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "dialup/DialUpState.h"
+#include "stores/AppProfile.h"
+#include "stores/Settings.h"
+#include "stores/TrafficHistory.h"
+#include "tests/support/FakeView.h"
+#include "tests/support/Files.h"
+#include "ui/ControlIds.h"
+#include "ui/MyUmbrixDlg.h"
+#include "ui/platform/PlatformServices.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string UniqueProfile() {
+    static int counter = 0;
+    return "qp715-road-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+           std::to_string(counter++);
+}
+
+// The window on the simulator: the real modem object, discovery, simulated devices and dial-up
+// service, settings with the keyring; only the toolkit is a fake view. Timers are fired by the
+// test when it wants them, never waited for.
+class CWindowRoad {
+  public:
+    explicit CWindowRoad(const std::string& scenario) : m_services(UniqueProfile()) {
+        std::ofstream(m_scenarioFile.Path() / "scenario") << scenario;
+        std::string error;
+        const auto setUp = m_services.SetUp(
+            {true, (m_scenarioFile.Path() / "scenario").string(), {}}, loop, &error);
+        EXPECT_EQ(setUp, CPlatformServices::SetUpResult::Ok) << error;
+        dlg = std::make_unique<CMyUmbrixDlg>(view, view, loop, m_services.Devices());
+        // A History file of this road's own.
+        ::setenv("XDG_DATA_HOME", m_scenarioFile.Path().c_str(), 1);
+        FreeTrafficHistory();
+        // Each command the module receives wakes the window's loop, so that conditions on the
+        // module's side are checked as they change.
+        Simulator().SetCommandObserver([this] { loop.PostMessage({WM_APP, 0, 0, {}}); });
+    }
+    ~CWindowRoad() {
+        Simulator().SetCommandObserver(nullptr);
+        dlg.reset();
+        FreeTrafficHistory();
+    }
+
+    sim::CEls62Simulator& Simulator() { return *m_services.Simulator(); }
+
+    // Handles the window's messages until the condition holds; false after a generous bound.
+    bool RunUntil(const std::function<bool()>& condition, std::chrono::seconds bound = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!condition()) {
+            if (!loop.RunOne([&](const WindowMessage& m) { dlg->OnMessage(m); }, deadline)) {
+                return condition();
+            }
+        }
+        return true;
+    }
+    bool RunUntilState(int state) {
+        return RunUntil([&] { return dlg->m_nConnectState == state; });
+    }
+    bool RunUntilApn() {
+        return RunUntil([&] { return dlg->m_bApnReady; });
+    }
+    // The timer's expiry, as the view would deliver it; false when the timer does not run.
+    bool Fire(int timer) {
+        if (!view.TimerRuns(timer)) {
+            return false;
+        }
+        dlg->OnTimer(timer);
+        return true;
+    }
+    std::size_t Records() { return GetTrafficHistory().Records().size(); }
+    int CommandCount(const std::string& command) {
+        const auto commands = Simulator().Commands();
+        return static_cast<int>(std::count(commands.begin(), commands.end(), command));
+    }
+
+    CTempFolder m_scenarioFile;
+    CMessageLoop loop;
+    CPlatformServices m_services;
+    CFakeView view;
+    std::unique_ptr<CMyUmbrixDlg> dlg;
+};
+
+}  // namespace
+
+TEST(WindowRoads, ConnectShowsTheProgressAndStatisticsAndDisconnectLeavesOneRecord) {
+    CWindowRoad road("rates 2097152 1048576\n");
+    road.dlg->OnInitDialog();
+    ASSERT_TRUE(road.RunUntilApn());
+    EXPECT_EQ(road.view.GetText(IDC_OPERATOR), "Telekom.de");
+    EXPECT_EQ(road.view.GetText(IDC_MODEL), "QP-715");
+    road.view.statuses.clear();
+    road.dlg->OnBnClickedConnect();
+    ASSERT_TRUE(road.RunUntilState(CONNSTATE_CONNECTED));
+    const std::vector<std::string> progress = {
+        "Connecting",       "Opening port",   "Port opened",   "Connecting", "Device connected",
+        "Link established", "Authenticating", "Authenticated", "Connected"};
+    EXPECT_EQ(road.view.statuses, progress);
+    EXPECT_EQ(road.view.GetText(IDC_CONNECT), "Disconnect");
+    // The statistics tick: about 2 MB received per second.
+    ASSERT_TRUE(road.RunUntil([&] { return road.view.GetText(IDC_DURATION) >= "00:00:02"; }));
+    EXPECT_NE(road.view.GetText(IDC_RECEIVED), "0 KB");
+    EXPECT_NE(road.view.GetText(IDC_RECV_SPEED).find(" kb/s"), std::string::npos);
+
+    road.dlg->OnBnClickedConnect();
+    EXPECT_EQ(road.view.GetText(IDC_STATUS), "Disconnecting");
+    ASSERT_TRUE(road.RunUntilState(CONNSTATE_IDLE));
+    EXPECT_EQ(road.view.GetText(IDC_STATUS), "Disconnected");
+    EXPECT_EQ(road.view.GetText(IDC_CONNECT), "Connect");
+    ASSERT_EQ(road.Records(), 1u);
+    EXPECT_GE(GetTrafficHistory().Records()[0].dwReceived, 2097152u);
+    // Closing the window does not count that connection again.
+    road.dlg->OnClose();
+    EXPECT_TRUE(road.view.ended);
+    EXPECT_EQ(road.Records(), 1u);
+}
+
+TEST(WindowRoads, ADroppedConnectionIsDialledAgainByTheReconnectStep) {
+    CWindowRoad road("");
+    road.dlg->OnInitDialog();
+    ASSERT_TRUE(road.RunUntilApn());
+    road.dlg->OnBnClickedConnect();
+    ASSERT_TRUE(road.RunUntilState(CONNSTATE_CONNECTED));
+    road.Simulator().DropDataCall();
+    ASSERT_TRUE(road.RunUntilState(CONNSTATE_WAITING));
+    EXPECT_EQ(road.view.GetText(IDC_STATUS), "Waiting");
+    EXPECT_EQ(road.Records(), 1u);
+    EXPECT_FALSE(road.dlg->m_pModem);  // closed, to be started afresh
+    ASSERT_TRUE(road.Fire(TIMER_RECONNECT));
+    ASSERT_TRUE(road.RunUntilApn());
+    ASSERT_TRUE(road.Fire(TIMER_RECONNECT));
+    EXPECT_EQ(road.dlg->m_nConnectState, CONNSTATE_WAIT_SIGNAL);
+    // The polled signal dials.
+    ASSERT_TRUE(road.RunUntilState(CONNSTATE_CONNECTED));
+    EXPECT_EQ(road.Records(), 1u);
+}
+
+TEST(WindowRoads, UnplugWhileConnectedWaitsAndTheReplugConnectsAgain) {
+    CWindowRoad road("");
+    road.dlg->OnInitDialog();
+    ASSERT_TRUE(road.RunUntilApn());
+    road.dlg->OnBnClickedConnect();
+    ASSERT_TRUE(road.RunUntilState(CONNSTATE_CONNECTED));
+    road.Simulator().Unplug(true);
+    ASSERT_TRUE(road.RunUntil([&] { return !road.dlg->m_pModem; }));
+    EXPECT_EQ(road.dlg->m_nConnectState, CONNSTATE_WAITING);
+    EXPECT_EQ(road.view.GetText(IDC_STATUS), "Waiting");
+    EXPECT_EQ(road.Records(), 1u);
+    road.Simulator().Replug();
+    // The arrival opens the modem at once.
+    ASSERT_TRUE(road.RunUntil([&] { return road.dlg->m_pModem != nullptr; }));
+    ASSERT_TRUE(road.RunUntilApn());
+    ASSERT_TRUE(road.Fire(TIMER_RECONNECT));
+    ASSERT_TRUE(road.RunUntilState(CONNSTATE_CONNECTED));
+    EXPECT_EQ(road.Records(), 1u);  // the end of the first connection, once
+}
+
+TEST(WindowRoads, UnplugWhileIdleEndsTheProgram) {
+    CWindowRoad road("");
+    road.dlg->OnInitDialog();
+    ASSERT_TRUE(road.RunUntilApn());
+    road.Simulator().Unplug(true);
+    ASSERT_TRUE(road.RunUntil([&] { return road.view.ended; }));
+    EXPECT_FALSE(road.dlg->m_pModem);
+}
+
+TEST(WindowRoads, AWrongPinIsNeverSentAgainByItself) {
+    CWindowRoad road("sim pin 1234\n");
+    road.view.pinAnswers = {std::string("0000")};  // then Cancel
+    road.dlg->OnInitDialog();
+    ASSERT_TRUE(road.RunUntil([&] { return road.view.pinAsked.size() == 2; }));
+    EXPECT_EQ(road.view.pinAsked, (std::vector<std::optional<int>>{3, 2}));  // attempts left
+    EXPECT_TRUE(road.dlg->m_strPin.empty());
+    // Whatever restarts the modem now starts it without a PIN.
+    road.dlg->CloseModem();
+    road.dlg->OpenModem();
+    road.view.pinAnswers = {std::string("1234")};
+    ASSERT_TRUE(road.RunUntilApn());
+    EXPECT_EQ(road.CommandCount("AT+CPIN=\"0000\""), 1);
+    EXPECT_EQ(road.CommandCount("AT+CPIN=\"1234\""), 1);
+    EXPECT_EQ(road.view.pinAsked.size(), 3u);
+}
+
+TEST(WindowRoads, ABlockedSimIsUnblockedWithItsPukAndANewPin) {
+    CWindowRoad road("sim pin 1234\npin-attempts 0\npuk 87654321\n");
+    road.view.pukAnswers = {PukEntry{"87654321", "4321"}};
+    road.dlg->OnInitDialog();
+    ASSERT_TRUE(road.RunUntilApn());
+    EXPECT_EQ(road.view.pukAsked, (std::vector<std::optional<int>>{10}));
+    ASSERT_FALSE(road.view.boxes.empty());
+    EXPECT_NE(road.view.boxes[0].find("PUK"), std::string::npos);
+    EXPECT_EQ(road.CommandCount("AT+CPIN=\"87654321\",\"4321\""), 1);
+    EXPECT_EQ(road.dlg->m_strPin, "4321");  // what the SIM asks for from now on
+}
+
+TEST(WindowRoads, AutoStartDialsOnceTheApnIsKnown) {
+    CWindowRoad road("");
+    AppProfile().WriteProfileString(kSectionConfig, kValueAutoConnect, kAutoConnectOn);
+    road.dlg->OnInitDialog();
+    EXPECT_TRUE(road.view.checked[IDC_AUTO_START]);
+    ASSERT_TRUE(road.RunUntilState(CONNSTATE_CONNECTED));
+    EXPECT_FALSE(road.dlg->m_bAutoConnectPending);
+}
+
+TEST(WindowRoads, TheReconnectStepLeavesARunningApnSearchAloneButRestartsASilentModem) {
+    // The first candidate fails slowly (four echoes of a second each), the second passes.
+    CWindowRoad road("ping-apns internet.t-mobile\nping-timeout 1000\n");
+    road.dlg->OnInitDialog();
+    road.view.SetTimer(TIMER_RECONNECT, kReconnectPeriodMs);
+    ASSERT_TRUE(
+        road.RunUntil([&] { return road.CommandCount("AT^SISX=\"Ping\",0,8.8.8.8,4,2000") == 1; }));
+    const CEHSxModem* searching = road.dlg->m_pModem.get();
+    road.dlg->OnTimer(TIMER_RECONNECT);
+    EXPECT_EQ(road.dlg->m_pModem.get(), searching);
+    ASSERT_TRUE(road.RunUntilApn());
+    EXPECT_EQ(road.view.GetText(IDC_APN), "internet.t-mobile");
+
+    // A modem that says nothing for a whole period is started afresh.
+    CWindowRoad silent("reply ATE0 => \\r\\n");
+    silent.dlg->OnInitDialog();
+    ASSERT_TRUE(silent.RunUntil([&] { return silent.CommandCount("ATE0") == 1; }));
+    silent.dlg->OnTimer(TIMER_RECONNECT);
+    EXPECT_TRUE(silent.RunUntil([&] { return silent.CommandCount("ATE0") == 2; }));
+}
