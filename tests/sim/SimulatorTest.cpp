@@ -29,7 +29,7 @@ TEST(Simulator, AReplugBringsANewPairOfPortsAndAModemStartedAfresh) {
                                                  "plugged " + simulator->DataPortPath()}));
     // The new AT port answers, with the echo of a module that has just started.
     auto port = MakeSerialPort();
-    ASSERT_TRUE(port->Open(simulator->AtPortPath()));
+    ASSERT_EQ(port->Open(simulator->AtPortPath()), ISerialPort::OpenResult::Opened);
     ASSERT_TRUE(port->Write("AT\r\n"));
     std::string answer;
     char buffer[256];

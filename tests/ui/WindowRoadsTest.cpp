@@ -228,3 +228,20 @@ TEST(WindowRoads, TheReconnectStepLeavesARunningApnSearchAloneButRestartsASilent
     silent.dlg->OnTimer(TIMER_RECONNECT);
     EXPECT_TRUE(silent.RunUntil([&] { return silent.CommandCount("ATE0") == 2; }));
 }
+
+TEST(WindowRoads, ASecondWindowOnTheSameModemSaysThePortIsInUseAndEnds) {
+    CWindowRoad road("");
+    road.dlg->OnInitDialog();
+    ASSERT_TRUE(road.RunUntilApn());
+
+    CMessageLoop loop;
+    CFakeView view;
+    CMyUmbrixDlg second(view, view, loop, road.m_services.Devices());
+    second.OnInitDialog();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_NE(view.boxes[0].find("is in use by another program"), std::string::npos);
+    loop.DispatchPending([&](const WindowMessage& m) { second.OnMessage(m); });
+    EXPECT_TRUE(view.ended);
+    // The first window's dialogue is untouched.
+    EXPECT_EQ(road.view.GetText(IDC_OPERATOR), "Telekom.de");
+}

@@ -62,7 +62,8 @@ bool CConsoleFrontEnd::OpenModem(const std::string& pin) {
     }
     m_pModem->m_strSimPin = pin;
     if (!m_pModem->Start(&m_loop)) {
-        m_err << "qp715-cli: cannot open the modem port " << m_pModem->GetPortName() << "\n";
+        m_err << "qp715-cli: " << (m_pModem->m_bPortInUse ? "another program uses" : "cannot open")
+              << " the modem port " << m_pModem->GetPortName() << "\n";
         return false;
     }
     return true;
