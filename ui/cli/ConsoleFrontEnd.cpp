@@ -32,6 +32,10 @@ int CConsoleFrontEnd::Run() {
         m_err << "qp715-cli: " << error << "\n";
         return setUp == CPlatformServices::SetUpResult::BadScenario ? 2 : 1;
     }
+    if (!m_services.RunningSimulatorPort().empty()) {
+        m_err << "qp715-cli: using the running els62-sim on " << m_services.RunningSimulatorPort()
+              << "\n";
+    }
     if (!OpenModem({})) {
         if (!m_pModem) {
             m_err << "qp715-cli: No Modem Found!!\n";

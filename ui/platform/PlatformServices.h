@@ -13,6 +13,8 @@
 
 // What a front end asks of the machine.
 struct ServiceOptions {
+    // The module simulator as the device: an els62-sim that runs for this user when there is
+    // one and no scenario is given, else one in this process.
     bool simulate = false;
     std::string scenario;  // with simulate; empty: the simulator's defaults
     std::string dataPort;  // the dial-up port; empty: the port of the modem device found
@@ -39,7 +41,10 @@ class CPlatformServices {
     SetUpResult SetUp(const ServiceOptions& options, CMessageLoop& loop, std::string* error);
 
     IDeviceList& Devices() { return *m_devices; }
+    // The simulator in this process; null with a running els62-sim or real devices.
     sim::CEls62Simulator* Simulator() { return m_simulator.get(); }
+    // The AT port of the running els62-sim in use; empty when none is.
+    const std::string& RunningSimulatorPort() const { return m_runningSimulatorPort; }
 
   private:
     CQtProfile m_profile;
@@ -47,5 +52,6 @@ class CPlatformServices {
     std::unique_ptr<sim::CEls62Simulator> m_simulator;
     std::unique_ptr<IDeviceList> m_devices;
     std::unique_ptr<CUdevDeviceWatch> m_watch;
+    std::string m_runningSimulatorPort;
     std::unique_ptr<IRasApi> m_ras;
 };
