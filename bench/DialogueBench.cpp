@@ -17,24 +17,10 @@
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"
 #include "stores/qt/QtProfile.h"
+#include "tests/support/MemoryStores.h"
 #include "ui/MessageLoop.h"
 
 namespace {
-
-class CMemoryVault : public IPasswordVault {
-  public:
-    Result Load(std::string* password) override {
-        *password = m_password;
-        return Result::Ok;
-    }
-    Result Store(const std::string& password) override {
-        m_password = password;
-        return Result::Ok;
-    }
-
-  private:
-    std::string m_password;
-};
 
 QString FreshProfileName() {
     static std::atomic<int> counter{0};
