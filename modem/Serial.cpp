@@ -124,6 +124,22 @@ void CSerial::ClearLastCommand() {
     m_szLastCommand.clear();
 }
 
+std::optional<std::string> CSerial::TakeHeadForWriting() {
+    std::lock_guard lock(m_csQueue);
+    return TakeHeadLocked();
+}
+
+std::optional<std::string> CSerial::TakeHeadLocked() {
+    if (m_commands.empty()) {
+        return std::nullopt;
+    }
+    // The head stays queued until it is answered.
+    const std::string& command = m_commands.front().command;
+    m_szLastCommand = command;
+    m_outstanding = Outstanding{command, std::chrono::steady_clock::now(), m_nextSerial++};
+    return command;
+}
+
 void CSerial::ReadThreadProc(std::stop_token stop) {
     char buffer[kReadSize];
     while (!stop.stop_requested()) {
@@ -148,13 +164,11 @@ void CSerial::WriteThreadProc(std::stop_token stop) {
                 return;
             }
             m_bCommandSignalled = false;
-            if (m_commands.empty()) {
+            auto head = TakeHeadLocked();
+            if (!head) {
                 continue;
             }
-            // The head stays queued until it is answered.
-            command = m_commands.front().command;
-            m_szLastCommand = command;
-            m_outstanding = Outstanding{command, std::chrono::steady_clock::now(), m_nextSerial++};
+            command = std::move(*head);
         }
         if (m_port->Write(command) && WaitForStop(stop, kPauseAfterWrite)) {
             return;
