@@ -12,6 +12,7 @@
 #include "dialup/RasErrors.h"
 #include "dialup/pppd/PppdConfig.h"
 #include "dialup/pppd/PppdProgress.h"
+#include "modem/posix/SpawnAttributes.h"
 #include "stores/UserFiles.h"
 #include "text/Utf8.h"
 
@@ -133,22 +134,12 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
     posix_spawn_file_actions_adddup2(&actions, logWrite.Get(), 1);
     posix_spawn_file_actions_adddup2(&actions, logWrite.Get(), 2);
     posix_spawn_file_actions_adddup2(&actions, passwordRead.Get(), 3);
-    // pppd starts with no signal blocked, whatever the front end blocks for its own threads:
-    // the hang-up is a SIGTERM.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // pppd starts with no signal blocked: the hang-up is a SIGTERM.
+    const CSpawnAttributes attributes;
     pid_t pid = -1;
     const int spawned =
-        posix_spawn(&pid, m_pppd.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawn(&pid, m_pppd.c_str(), &actions, attributes.Get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         return ERROR_DIAL_SERVICE_MISSING;
     }
