@@ -77,7 +77,7 @@ struct CallWithNetwork {
         simulator =
             StartSimulator("network-side echo $$ > '" + pidFile.string() + "'; " + command + "\n");
         dataPort = simulator->DataPortPath();
-        EXPECT_TRUE(port->Open(dataPort));
+        EXPECT_EQ(port->Open(dataPort), ISerialPort::OpenResult::Opened);
         EXPECT_TRUE(port->Write("ATD*99#\r"));
         std::string answer;
         EXPECT_TRUE(ReadUntil(*port, "CONNECT\r\n", &answer)) << answer;
@@ -137,7 +137,7 @@ TEST(SimulatorNetworkSide, TheCallEndsWithTheNetworkADropOrAnUnplug) {
         EXPECT_EQ(call.port->ReadBurst(buffer, sizeof buffer, 5000), ISerialPort::kFailed);
         ASSERT_TRUE(Eventually([&] { return call.simulator->DataPortPath() != call.dataPort; }));
         auto again = MakeSerialPort();
-        ASSERT_TRUE(again->Open(call.simulator->DataPortPath()));
+        ASSERT_EQ(again->Open(call.simulator->DataPortPath()), ISerialPort::OpenResult::Opened);
         ASSERT_TRUE(again->Write("AT\r"));
         std::string answer;
         EXPECT_TRUE(ReadUntil(*again, "OK\r\n", &answer)) << answer;
