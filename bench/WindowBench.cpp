@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "tests/support/WindowOnSimulator.h"
 #include "ui/ControlIds.h"
@@ -72,10 +74,33 @@ int ReconnectPeriods(CWindowOnSimulator& window) {
     return periods;
 }
 
-void Report(benchmark::State& state, int periods, double seconds) {
+// Times one loss of the connection: the loss happens, the window notices it (a step that fails
+// ends the run with that message), and the time from the loss until it is connected again is
+// reported with the reconnect periods it took.
+struct Step {
+    std::function<bool()> done;
+    const char* failure;
+};
+bool MeasureLoss(benchmark::State& state, CWindowOnSimulator& window,
+                 const std::function<void()>& lose, const std::vector<Step>& steps) {
+    const auto start = Clock::now();
+    lose();
+    for (const Step& step : steps) {
+        if (!window.RunUntil(step.done)) {
+            state.SkipWithError(step.failure);
+            return false;
+        }
+    }
+    const int periods = ReconnectPeriods(window);
+    if (periods < 0) {
+        state.SkipWithError("no reconnection");
+        return false;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     state.counters["periods"] = periods;
     state.counters["user_s"] = periods * kReconnectPeriodMs / 1000.0 + seconds;
+    return true;
 }
 
 void BM_DropToConnected(benchmark::State& state) {
@@ -83,47 +108,36 @@ void BM_DropToConnected(benchmark::State& state) {
     if (!window) {
         return;
     }
+    auto& dlg = *window->dlg;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        window->Simulator()->DropDataCall();
-        if (!window->RunUntilState(CONNSTATE_WAITING)) {
-            state.SkipWithError("the drop was not noticed");
+        if (!MeasureLoss(state, *window, [&] { window->Simulator()->DropDataCall(); },
+                         {{[&] { return dlg.m_nConnectState == CONNSTATE_WAITING; },
+                           "the drop was not noticed"}})) {
             return;
         }
-        const int periods = ReconnectPeriods(*window);
-        if (periods < 0) {
-            state.SkipWithError("no reconnection");
-            return;
-        }
-        Report(state, periods, std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
 BENCHMARK(BM_DropToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// From the replug on: the unplug before it is not counted.
 void BM_ReplugToConnected(benchmark::State& state) {
     auto window = ConnectedWindow(state);
     if (!window) {
         return;
     }
+    auto& dlg = *window->dlg;
     for (auto _ : state) {
         window->Simulator()->Unplug(true);
-        if (!window->RunUntil([&] { return !window->dlg->m_pModem; })) {
+        if (!window->RunUntil([&] { return !dlg.m_pModem; })) {
             state.SkipWithError("the unplug was not noticed");
             return;
         }
-        const auto start = Clock::now();
-        window->Simulator()->Replug();
         // The arrival opens the modem at once.
-        if (!window->RunUntil([&] { return window->dlg->m_pModem != nullptr; })) {
-            state.SkipWithError("the replug was not noticed");
+        if (!MeasureLoss(
+                state, *window, [&] { window->Simulator()->Replug(); },
+                {{[&] { return dlg.m_pModem != nullptr; }, "the replug was not noticed"}})) {
             return;
         }
-        const int periods = ReconnectPeriods(*window);
-        if (periods < 0) {
-            state.SkipWithError("no reconnection");
-            return;
-        }
-        Report(state, periods, std::chrono::duration<double>(Clock::now() - start).count());
     }
 }
 BENCHMARK(BM_ReplugToConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
