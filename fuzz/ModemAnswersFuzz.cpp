@@ -8,11 +8,14 @@
 // read the next queued command is "written" when none is outstanding.
 //
 // Checked: every command that goes out is one whole command line (it ends in CR LF and holds no
-// other CR, LF or NUL, and its quotes pair up), whatever the module said.
+// other CR, LF or NUL, and its quotes pair up), whatever the module said; and the line cutting
+// hands on the same lines however the reads cut the output: each non-empty line between line
+// ends, up to its first NUL, and none that is longer than CModem::kMaxLineLength.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "modem/EHSxModem.h"
 #include "stores/AppProfile.h"
@@ -36,6 +39,30 @@ class CDrivenModem : public CEHSxModem {
     }
     using CEHSxModem::Poll;
 };
+
+// Keeps the lines that the line cutting hands on.
+class CLineRecorder : public CModem {
+  public:
+    CLineRecorder() : CModem("fuzz", nullptr) {}
+    bool Start(IModemEventTarget*) override { return false; }
+    void OnResponseLine(const char* line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+// The lines of the whole output, cut at once.
+std::vector<std::string> LinesOf(const std::string& output) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    for (std::size_t end; (end = output.find_first_of("\r\n", pos)) != std::string::npos;
+         pos = end + 1) {
+        const std::string line = output.substr(pos, end - pos);
+        const std::string kept = line.substr(0, line.find('\0'));
+        if (!kept.empty() && line.size() <= CModem::kMaxLineLength) {
+            lines.push_back(kept);
+        }
+    }
+    return lines;
+}
 
 void CheckCommandLine(const std::string& command) {
     const bool whole = command.size() >= 2 && command.size() <= CSerial::kMaxCommandLength &&
@@ -75,9 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     WriteNextIfIdle(modem);
 
+    CLineRecorder recorder;
+    std::string output;
     std::string burst;
     const auto deliver = [&] {
         if (!burst.empty()) {
+            output += burst;
+            recorder.ProcessData(burst.data(), static_cast<int>(burst.size()));
             modem.ProcessData(burst.data(), static_cast<int>(burst.size()));
             burst.clear();
         }
@@ -99,5 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     deliver();
+    if (recorder.lines != LinesOf(output)) {
+        std::abort();
+    }
     return 0;
 }

@@ -17,7 +17,7 @@
 // A modem object is started once, stopped once, then deleted; it is never reused.
 class CModem : public ISerialReceiver {
   public:
-    // An unfinished line longer than this is noise and is dropped.
+    // A line longer than this is noise and is dropped.
     static constexpr std::size_t kMaxLineLength = 4096;
 
     CModem(std::string portName, std::unique_ptr<ISerialPort> port);
@@ -78,6 +78,8 @@ class CModem : public ISerialReceiver {
 
     // The start of a line whose end has not arrived yet (reader thread only).
     std::string m_partialLine;
+    // The line under way has passed kMaxLineLength: it is dropped up to its end.
+    bool m_bDroppingLine = false;
     // Requested first by Stop: releases a reader that waits inside a sent event.
     std::stop_source m_stopSource;
     std::jthread m_hWorkerThread;
