@@ -55,13 +55,15 @@ TEST(CliOptions, ParsesEveryOptionAndRefusesTheRest) {
     EXPECT_EQ(parsed.options->seconds, 5);
     EXPECT_TRUE(parsed.options->connect);
     EXPECT_EQ(parsed.options->profile, "p");
+    EXPECT_FALSE(parsed.options->pppdWithSimulator);
+    EXPECT_TRUE(ParseCliOptions({"--simulate", "--dialer=pppd"}).options->pppdWithSimulator);
     EXPECT_EQ(ParseCliOptions({"--port", "/dev/ttyACM0"}).options->port, "/dev/ttyACM0");
 
     const std::vector<std::vector<std::string>> bad = {
         {"--frobnicate"},    {"--port"},        {"--port="},
         {"--seconds", "x"},  {"--seconds=-1"},  {"--port", "/dev/x", "--simulate"},
         {"--seconds", "5s"}, {"--pin", "12a4"}, {"--pin", "1\"\r\nAT"},
-        {"--pin", "123"}};
+        {"--pin", "123"},    {"--dialer=pppd"}, {"--simulate", "--dialer", "sim"}};
     for (const auto& arguments : bad) {
         const auto result = ParseCliOptions(arguments);
         EXPECT_FALSE(result.options) << arguments[0];

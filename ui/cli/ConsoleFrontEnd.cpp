@@ -26,7 +26,8 @@ void CConsoleFrontEnd::Interrupt() {
 
 int CConsoleFrontEnd::Run() {
     std::string error;
-    const ServiceOptions services{m_options.simulate, m_options.scenario, m_options.dataPort};
+    const ServiceOptions services{m_options.simulate, m_options.scenario, m_options.dataPort,
+                                  m_options.pppdWithSimulator};
     const auto setUp = m_services.SetUp(services, m_loop, &error);
     if (setUp != CPlatformServices::SetUpResult::Ok) {
         m_err << "qp715-cli: " << error << "\n";

@@ -14,8 +14,9 @@
 // What a front end asks of the machine.
 struct ServiceOptions {
     bool simulate = false;
-    std::string scenario;  // with simulate; empty: the simulator's defaults
-    std::string dataPort;  // the dial-up port; empty: the port of the modem device found
+    std::string scenario;            // with simulate; empty: the simulator's defaults
+    std::string dataPort;            // the dial-up port; empty: the port of the modem device found
+    bool pppdWithSimulator = false;  // with simulate: pppd dials the simulator's data port
 };
 
 // The machine as the front ends use it on Linux: the settings with the keyring, the devices
