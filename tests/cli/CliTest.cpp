@@ -172,6 +172,18 @@ TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
     }
 }
 
+TEST(Cli, AFailedDialSaysWhyInWords) {
+    const std::string scenario = ::testing::TempDir() + "/refused-" + ProfileName() + ".scn";
+    std::ofstream(scenario) << "dial fail 5 691\n";
+    const Result result =
+        RunCli("--simulate=" + scenario + " --connect --seconds 3 --profile " + ProfileName());
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("WM_RASDIAL_EVENT RASCS_Authenticate 691\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("qp715-cli: The user name or password"), std::string::npos)
+        << result.output;
+}
+
 TEST(Cli, EndingWhileADialIsStillUnderWayIsClean) {
     // The network never answers the dial: the run ends while the dial's own thread waits.
     const std::string scenario = ::testing::TempDir() + "/ringing-" + ProfileName() + ".scn";

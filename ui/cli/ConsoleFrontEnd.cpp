@@ -87,6 +87,13 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
         return;
     }
     m_out << FormatEventLine(message) << std::endl;
+    if (message.message == WM_RASDIAL_EVENT && message.value != 0) {
+        // What the window shows in its error box.
+        const auto error = static_cast<unsigned>(message.value);
+        m_err << "qp715-cli: "
+              << RasApi().GetErrorString(error).value_or("dial-up error " + std::to_string(error))
+              << "\n";
+    }
     if (message.message == WM_MODEM_EVENT) {
         OnModemEvent(message);
     } else if (message.message == WM_DEVICECHANGE) {
