@@ -53,10 +53,11 @@ constexpr const char* kRecordedLog[] = {
     "Script /etc/ppp/ip-up started (pid 4250)",
 };
 
-// Options that pppd takes only from root or from a root-owned file (pppd(8) calls them
-// privileged).
+// Options that pppd takes only from root or from a root-owned file: those marked OPT_PRIV in
+// pppd 2.4.9's option tables (Debian 12).
 constexpr const char* kPrivilegedOptions =
-    "noauth plugin nolock name domain linkname replacedefaultroute privgroup";
+    "noauth name enable-session privgroup allow-ip allow-number replacedefaultroute domain "
+    "linkname ifname defaultroute-metric ip-up-script ip-down-script plugin nolock";
 
 class PppdTest : public ::testing::Test {
   protected:
