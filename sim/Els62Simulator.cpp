@@ -257,7 +257,12 @@ void CEls62Simulator::ReadPort(int port) {
         if (port == CEls62Module::kDataPort && !wasInDataMode && m_module->InDataMode(port) &&
             !m_scenario.networkSide.empty()) {
             StartCall();
-            input.clear();  // what came after the dial belongs to the call
+            // What came after the dial's line (but the LF that may end it) belongs to the call.
+            const std::size_t data = input.rfind('\n', 0) == 0 ? 1 : 0;
+            if (m_network.Running() && input.size() > data) {
+                WriteAllTo(m_network.Fd(), input.substr(data));
+            }
+            input.clear();
             return;
         }
     }

@@ -40,6 +40,11 @@ std::vector<unsigned> CPppdProgress::OnLine(const std::string& line) {
     if (Contains(line, "Connect: ")) {
         return Reach({RASCS_DeviceConnected, RASCS_AllDevicesConnected, RASCS_Authenticate});
     }
+    if (Contains(line, "authentication failed") ||
+        Contains(line, "Failed to authenticate ourselves")) {
+        m_bAuthRefused = true;
+        return {};
+    }
     if (Contains(line, "authentication succeeded")) {
         return Reach({RASCS_Authenticated});
     }

@@ -15,6 +15,9 @@ class CPppdProgress {
     std::vector<unsigned> OnLine(const std::string& line);
 
     bool Connected() const { return m_last == kConnected; }
+    // pppd said that the peer refused our authentication. A network that then ends the call
+    // can make pppd exit for the hang-up instead, so its exit status may not say so.
+    bool AuthenticationRefused() const { return m_bAuthRefused; }
     unsigned LastState() const { return m_last; }
     // The ppp interface pppd uses ("ppp0"); empty until pppd has said.
     const std::string& Interface() const { return m_interface; }
@@ -25,6 +28,7 @@ class CPppdProgress {
 
     unsigned m_last = 0;
     bool m_bStarted = false;
+    bool m_bAuthRefused = false;
     std::string m_interface;
 };
 

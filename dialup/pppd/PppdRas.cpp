@@ -218,7 +218,9 @@ void CPppdRas::RunLink(Link* link, RasDialNotifier notify) {
     if (!failed) {
         return;  // a hang-up, or a drop that the monitor notices by the state
     }
-    const unsigned error = WIFEXITED(status) ? PppdExitError(WEXITSTATUS(status)) : 0;
+    const unsigned error = progress.AuthenticationRefused() ? ERROR_AUTHENTICATION_FAILURE
+                           : WIFEXITED(status)              ? PppdExitError(WEXITSTATUS(status))
+                                                            : 0;
     notify(0, lastState, error != 0 ? error : ERROR_PORT_DISCONNECTED);
 }
 

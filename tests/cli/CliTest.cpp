@@ -116,13 +116,15 @@ TEST(CliOptions, ParsesEveryOptionAndRefusesTheRest) {
     EXPECT_EQ(parsed.options->seconds, 5);
     EXPECT_TRUE(parsed.options->connect);
     EXPECT_EQ(parsed.options->profile, "p");
+    EXPECT_FALSE(parsed.options->pppdWithSimulator);
+    EXPECT_TRUE(ParseCliOptions({"--simulate", "--dialer=pppd"}).options->pppdWithSimulator);
     EXPECT_EQ(ParseCliOptions({"--port", "/dev/ttyACM0"}).options->port, "/dev/ttyACM0");
 
     const std::vector<std::vector<std::string>> bad = {
         {"--frobnicate"},    {"--port"},        {"--port="},
         {"--seconds", "x"},  {"--seconds=-1"},  {"--port", "/dev/x", "--simulate"},
         {"--seconds", "5s"}, {"--pin", "12a4"}, {"--pin", "1\"\r\nAT"},
-        {"--pin", "123"}};
+        {"--pin", "123"},    {"--dialer=pppd"}, {"--simulate", "--dialer", "sim"}};
     for (const auto& arguments : bad) {
         const auto result = ParseCliOptions(arguments);
         EXPECT_FALSE(result.options) << arguments[0];
@@ -229,6 +231,18 @@ TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
         EXPECT_EQ(result.output.rfind(c.says, 0), 0u) << c.arguments << ": " << result.output;
         EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     }
+}
+
+TEST(Cli, AFailedDialSaysWhyInWords) {
+    const std::string scenario = ::testing::TempDir() + "/refused-" + ProfileName() + ".scn";
+    std::ofstream(scenario) << "dial fail 5 691\n";
+    const Result result =
+        RunCli("--simulate=" + scenario + " --connect --seconds 3 --profile " + ProfileName());
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("WM_RASDIAL_EVENT RASCS_Authenticate 691\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("qp715-cli: The user name or password"), std::string::npos)
+        << result.output;
 }
 
 TEST(Cli, EndingWhileADialIsStillUnderWayIsClean) {

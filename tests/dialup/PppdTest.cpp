@@ -53,19 +53,20 @@ constexpr const char* kRecordedLog[] = {
     "Script /etc/ppp/ip-up started (pid 4250)",
 };
 
-// Options that pppd takes only from root or from a root-owned file (pppd(8) calls them
-// privileged).
+// Options that pppd takes only from root or from a root-owned file: those marked OPT_PRIV in
+// pppd 2.4.9's option tables (Debian 12).
 constexpr const char* kPrivilegedOptions =
-    "noauth plugin nolock name domain linkname replacedefaultroute privgroup";
+    "noauth name enable-session privgroup allow-ip allow-number replacedefaultroute domain "
+    "linkname ifname defaultroute-metric ip-up-script ip-down-script plugin nolock";
 
 class PppdTest : public ::testing::Test {
   protected:
     // A stand-in for pppd (the kernel here has no PPP), started for a member of dip: like pppd
     // it refuses privileged options on its command line and in the files named with "file"
     // (the peers file named with "call" is root's). It keeps its arguments, its process id and
-    // the password it reads from descriptor 3, writes the recorded log to its standard error
-    // and then either waits to be hung up or exits with the given status.
-    std::string FakePppd(int exitStatus, int logLines) {
+    // the password it reads from descriptor 3, writes the recorded log (and a line of its own)
+    // to its standard error and then either waits to be hung up or exits with the given status.
+    std::string FakePppd(int exitStatus, int logLines, const std::string& lastLine = "") {
         const fs::path script = folder / "pppd";
         std::string text = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (folder / "args").string() +
                            "'\necho $$ > '" + (folder / "pid").string() + "'\n" +
@@ -83,6 +84,7 @@ class PppdTest : public ::testing::Test {
         for (int i = 0; i < logLines; ++i) {
             text += std::string("echo '") + kRecordedLog[i] + "' >&2\n";
         }
+        text += "echo '" + lastLine + "' >&2\n";
         text += exitStatus < 0 ? "trap 'exit 5' TERM\nwhile true; do sleep 0.05; done\n"
                                : "exit " + std::to_string(exitStatus) + "\n";
         std::ofstream(script) << text;
@@ -93,7 +95,8 @@ class PppdTest : public ::testing::Test {
     // A peers file as installed, with what pppd takes from a privileged file only.
     fs::path InstalledPeers() {
         const fs::path peers = folder / "qp715-manager";
-        fs::copy_file(QP715_SOURCE_DIR "/resources/ppp/qp715-manager", peers);
+        fs::copy_file(QP715_SOURCE_DIR "/resources/ppp/qp715-manager", peers,
+                      fs::copy_options::overwrite_existing);
         return peers;
     }
 
@@ -248,19 +251,24 @@ TEST_F(PppdTest, ADialReportsPppdsProgressAndKeepsThePasswordOffTheCommandLine) 
 }
 
 TEST_F(PppdTest, PppdEndingBeforeTheConnectionReportsItsError) {
-    g_reports.clear();
-    CPppdRas ras(
-        folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(19, 5),
-        InstalledPeers());
-    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
-    std::atomic<HRASCONN> handle{kNoRasConn};
-    ASSERT_EQ(ras.Dial({"QP-715", "", "", "web", "wrong", ""}, Collect, &handle), 0u);
-    ASSERT_TRUE(Eventually([] {
-        const auto reports = Reports();
-        return !reports.empty() && reports.back().second != 0;
-    }));
-    EXPECT_EQ(Reports().back(),
-              (std::pair<unsigned, unsigned>{RASCS_Authenticate, ERROR_AUTHENTICATION_FAILURE}));
+    // A refused password is the error also when the network's hang-up ends pppd first.
+    const std::pair<int, const char*> ends[] = {{19, ""}, {16, "PAP authentication failed"}};
+    for (const auto& [status, line] : ends) {
+        g_reports.clear();
+        CPppdRas ras(
+            folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(status, 5, line),
+            InstalledPeers());
+        ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+        std::atomic<HRASCONN> handle{kNoRasConn};
+        ASSERT_EQ(ras.Dial({"QP-715", "", "", "web", "wrong", ""}, Collect, &handle), 0u);
+        ASSERT_TRUE(Eventually([] {
+            const auto reports = Reports();
+            return !reports.empty() && reports.back().second != 0;
+        }));
+        EXPECT_EQ(Reports().back(),
+                  (std::pair<unsigned, unsigned>{RASCS_Authenticate, ERROR_AUTHENTICATION_FAILURE}))
+            << status;
+    }
 }
 
 TEST_F(PppdTest, AMissingPppdIsRefusedWithAReadableError) {

@@ -71,16 +71,18 @@ bool ReadUntil(ISerialPort& port, const std::string& text, std::string* got) {
 }
 
 // A simulator whose network side is the given shell command, which first writes its process id
-// into a file, and the data port dialled into a call with it.
+// into a file, and the data port dialled into a call with it; data written right after the dial
+// line, in the same write.
 struct CallWithNetwork {
-    explicit CallWithNetwork(const std::string& command) {
+    explicit CallWithNetwork(const std::string& command, const std::string& data = "") {
         simulator =
             StartSimulator("network-side echo $$ > '" + pidFile.string() + "'; " + command + "\n");
         dataPort = simulator->DataPortPath();
         EXPECT_EQ(port->Open(dataPort), ISerialPort::OpenResult::Opened);
-        EXPECT_TRUE(port->Write("ATD*99#\r"));
+        EXPECT_TRUE(port->Write("ATD*99#\r\n" + data));
         std::string answer;
         EXPECT_TRUE(ReadUntil(*port, "CONNECT\r\n", &answer)) << answer;
+        afterConnect = answer.substr(answer.find("CONNECT\r\n") + 9);
         EXPECT_TRUE(Eventually([&] { return !ReadFile(pidFile).empty(); }));
     }
     // The network command has ended and been reaped.
@@ -93,18 +95,20 @@ struct CallWithNetwork {
     std::unique_ptr<sim::CEls62Simulator> simulator;
     std::string dataPort;
     std::unique_ptr<ISerialPort> port = MakeSerialPort();
+    std::string afterConnect;  // what the port gave after CONNECT while the dial was read
 };
 
 }  // namespace
 
 TEST(SimulatorNetworkSide, ADataCallCarriesItsBytesBothWaysUnchanged) {
-    CallWithNetwork call("exec cat");
+    // The host's first bytes may come with the dial line's LF.
+    CallWithNetwork call("exec cat", "~first");
     // Binary bytes and an escape sequence are the call's data, not commands to the module.
-    const std::string data = std::string("\x7e\xff\x03\xc0\x21", 5) + "+++AT\r\x00\x7e" + "end";
+    const std::string data = std::string("\x7e\xff\x03\xc0\x21+++AT\r\x00\x7e", 13) + "end";
     ASSERT_TRUE(call.port->Write(data));
-    std::string echoed;
+    std::string echoed = call.afterConnect;
     ASSERT_TRUE(ReadUntil(*call.port, "end", &echoed)) << echoed;
-    EXPECT_EQ(echoed, data);
+    EXPECT_EQ(echoed, "~first" + data);
     call.simulator->Stop();
     EXPECT_TRUE(call.NetworkEnded());
 }

@@ -26,7 +26,8 @@ void CConsoleFrontEnd::Interrupt() {
 
 int CConsoleFrontEnd::Run() {
     std::string error;
-    const ServiceOptions services{m_options.simulate, m_options.scenario, m_options.dataPort};
+    const ServiceOptions services{m_options.simulate, m_options.scenario, m_options.dataPort,
+                                  m_options.pppdWithSimulator};
     const auto setUp = m_services.SetUp(services, m_loop, &error);
     if (setUp != CPlatformServices::SetUpResult::Ok) {
         m_err << "qp715-cli: " << error << "\n";
@@ -91,6 +92,13 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
         return;
     }
     m_out << FormatEventLine(message) << std::endl;
+    if (message.message == WM_RASDIAL_EVENT && message.value != 0) {
+        // What the window shows in its error box.
+        const auto error = static_cast<unsigned>(message.value);
+        m_err << "qp715-cli: "
+              << RasApi().GetErrorString(error).value_or("dial-up error " + std::to_string(error))
+              << "\n";
+    }
     if (message.message == WM_MODEM_EVENT) {
         OnModemEvent(message);
     } else if (message.message == WM_DEVICECHANGE) {

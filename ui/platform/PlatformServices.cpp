@@ -80,7 +80,7 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
     const auto dataPortOf = [this, dataPort = options.dataPort](const std::string& deviceName) {
         return dataPort.empty() ? FindPortOfModemDevice(*m_devices, deviceName) : dataPort;
     };
-    if (options.simulate) {
+    if (options.simulate && !options.pppdWithSimulator) {
         m_ras = std::make_unique<CSimulatedRas>(scenario, dataPortOf);
     } else {
         m_ras = std::make_unique<CPppdRas>(UserConfigDirectory(), dataPortOf);

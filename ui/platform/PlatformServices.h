@@ -16,8 +16,9 @@ struct ServiceOptions {
     // The module simulator as the device: an els62-sim that runs for this user when there is
     // one and no scenario is given, else one in this process.
     bool simulate = false;
-    std::string scenario;  // with simulate; empty: the simulator's defaults
-    std::string dataPort;  // the dial-up port; empty: the port of the modem device found
+    std::string scenario;            // with simulate; empty: the simulator's defaults
+    std::string dataPort;            // the dial-up port; empty: the port of the modem device found
+    bool pppdWithSimulator = false;  // with simulate: pppd dials the simulator's data port
 };
 
 // The machine as the front ends use it on Linux: the settings with the keyring, the devices
