@@ -107,7 +107,7 @@ void CHistoryWnd::ShowAll() {
     QDate last = today;
     for (const TrafficRecord& record : GetTrafficHistory().Records()) {
         const QDate day = WallClock(record.ftStart).date();
-        if (day >= m_from->minimumDate()) {
+        if (day >= m_from->minimumDate() && day <= m_from->maximumDate()) {
             first = std::min(first, day);
             last = std::max(last, day);
         }

@@ -145,6 +145,7 @@ void CQtUmbrixView::DispatchMessages() {
             }
         });
     }
+    emit MessagesDispatched();
 }
 
 QWidget* CQtUmbrixView::Control(int id) const {
@@ -242,9 +243,18 @@ ScreenRect CQtUmbrixView::WindowRect() {
 }
 
 void CQtUmbrixView::ResizeWindow(int width, int height) {
-    // The size asked for is the outer one; the frame is known once the window manager drew it.
+    // The size asked for is the outer one; the frame is known once the window is shown (then
+    // the size is applied again).
+    m_outerSize = QSize(width, height);
     const QSize frame = frameGeometry().size() - geometry().size();
     setFixedSize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
+}
+
+void CQtUmbrixView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_outerSize.isValid() && frameGeometry().size() != m_outerSize) {
+        ResizeWindow(m_outerSize.width(), m_outerSize.height());
+    }
 }
 
 void CQtUmbrixView::MoveWindow(int x, int y) {
@@ -300,6 +310,7 @@ void CQtUmbrixView::KillTimer(int id) {
 void CQtUmbrixView::MessageBox(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok, this);
+    box.setObjectName("MessageBox");
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

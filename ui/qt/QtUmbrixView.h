@@ -65,8 +65,11 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
   signals:
     // The window's life has ended: the program ends with it.
     void Ended();
+    // The messages queued at a wake-up have been handled (for whoever waits on the window).
+    void MessagesDispatched();
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -85,4 +88,5 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
     std::map<int, QTimer*> m_timers;
     QPointer<CHistoryWnd> m_history;
     bool m_bEnded = false;
+    QSize m_outerSize;  // as the window asked for it, frame included
 };
