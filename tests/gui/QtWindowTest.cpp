@@ -15,6 +15,7 @@
 #include "ui/DialogTemplate.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/platform/PlatformServices.h"
+#include "ui/qt/QtTrayArea.h"
 #include "ui/qt/QtUmbrixView.h"
 
 namespace {
@@ -40,8 +41,10 @@ std::string UniqueProfile() {
 // The Qt window on the in-process simulator, wired as qp715-manager wires it.
 class CQtWindowOnSimulator {
   public:
-    // Unplugged: the simulator runs, but the window's device list has nothing in it.
-    explicit CQtWindowOnSimulator(const std::string& scenario, bool plugged = true)
+    // Unplugged: the simulator runs, but the window's device list has nothing in it. With the
+    // Qt tray: the notification area as the platform has it (offscreen: none).
+    explicit CQtWindowOnSimulator(const std::string& scenario, bool plugged = true,
+                                  bool qtTray = false)
         : services(UniqueProfile()) {
         ::setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
         std::ofstream(folder.Path() / "scenario") << scenario;
@@ -50,8 +53,9 @@ class CQtWindowOnSimulator {
         const auto setUp =
             services.SetUp({true, (folder.Path() / "scenario").string(), {}}, loop, &error);
         EXPECT_EQ(setUp, CPlatformServices::SetUpResult::Ok) << error;
-        dlg = std::make_unique<CMyUmbrixDlg>(view, tray, loop,
-                                             plugged ? services.Devices() : noDevices);
+        dlg = std::make_unique<CMyUmbrixDlg>(view,
+                                             qtTray ? static_cast<ITrayArea&>(qtTrayArea) : tray,
+                                             loop, plugged ? services.Devices() : noDevices);
         view.SetWindow(dlg.get());
     }
     ~CQtWindowOnSimulator() {
@@ -78,6 +82,7 @@ class CQtWindowOnSimulator {
     CMessageLoop loop;
     CQtUmbrixView view;
     CPresentTray tray;
+    CQtTrayArea qtTrayArea;
     CPlatformServices services;
     CListedDevices noDevices;
     std::unique_ptr<CMyUmbrixDlg> dlg;
@@ -208,4 +213,38 @@ TEST(QtWindow, EscapeHidesTheWindowAndEnterEndsNothing) {
     EXPECT_FALSE(window.view.IsEnded());
     window.dlg->OnActivateOtherInstance();
     EXPECT_TRUE(window.view.isVisible());
+}
+
+TEST(QtWindow, WithoutANotificationAreaTheWindowSaysSoOnceAndStaysReachable) {
+    CQtWindowOnSimulator window("", true, true);
+    ASSERT_FALSE(window.qtTrayArea.Available());
+    QStringList boxes;
+    CDialogDriver driver("MessageBox", [&](QWidget* box) {
+        boxes << static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    window.Start();
+    ASSERT_TRUE(window.WaitForApn());
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.value(0).contains("no notification area"));
+    QTest::keyClick(&window.view, Qt::Key_Escape);
+    EXPECT_TRUE(window.view.isVisible());
+    EXPECT_FALSE(window.view.TimerRuns(TIMER_AUTOHIDE));
+}
+
+TEST(QtWindow, TextsAreShownAsTheyAreWhateverTheyHoldAndHowLong) {
+    CQtWindowOnSimulator window("");
+    window.Start();
+    const std::string markup = "<b>Telekom</b> &amp; <i>x</i>";
+    const std::string longText(8192, 'W');
+    for (const int id : {IDC_NETWORK_TYPE, IDC_OPERATOR, IDC_STATUS}) {
+        for (const std::string& text : {markup, longText, std::string()}) {
+            window.view.SetText(id, text);
+            EXPECT_EQ(window.view.GetText(id), text);
+            window.view.grab();  // paints without trouble
+        }
+    }
+    auto* label = qobject_cast<QLabel*>(window.view.Control(IDC_NETWORK_TYPE));
+    label->setText(QString::fromStdString(markup));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }

@@ -6,26 +6,20 @@
 set -euo pipefail
 manager=$1
 
-for tool in xvfb-run Xvfb trayer xdotool xwininfo; do
+for tool in Xvfb trayer xdotool xwininfo; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed (scripts/setup installs it)"
         exit 77
     fi
 done
-if [ -z "${TRAY_TEST_INSIDE:-}" ]; then
-    # A display of its own, and the runtime folder of this test alone (one copy per folder).
-    runtime=$(mktemp -d)
-    trap 'rm -rf "$runtime"' EXIT
-    chmod 700 "$runtime"
-    status=0
-    TRAY_TEST_INSIDE=1 XDG_RUNTIME_DIR="$runtime" xvfb-run -a -s "-screen 0 1024x768x24" \
-        "$0" "$@" || status=$?
-    exit "$status"
-fi
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
+# The runtime folder of this test alone (one copy of the program per folder).
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$runtime"' EXIT
 
 # Checks the condition every tenth of a second for up to 30 s (X offers the shell no event to
 # wait on); fails the test with the message when it never holds.
@@ -48,6 +42,12 @@ icon_of() { xwininfo -id "$panel" -tree | awk '/"qp715-manager"/ { print $1; exi
 has_icon() { [ -n "$(icon_of)" ]; }
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! running "$1"; }
+
+# A display of its own: Xvfb picks a free number and tells it, so that parallel runs never meet.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$runtime/display" 2>/dev/null &
+pids+=($!)
+wait_until "Xvfb starts" test -s "$runtime/display"
+export DISPLAY=":$(cat "$runtime/display")"
 
 trayer --edge bottom --align right --widthtype request --height 24 --transparent false &
 pids+=($!)
