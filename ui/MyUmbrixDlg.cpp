@@ -137,20 +137,14 @@ void CMyUmbrixDlg::OnInitDialog() {
     }
     UpdateToolTip();
 
-    CModemFinder finder(m_devices);
-    m_pModem = finder.FindModem();
-    m_bApnReady = false;
+    // The modal box above may have let an arrival notice open the modem already.
+    OpenModem();
     if (!m_pModem) {
         m_view.MessageBox("No Modem Found!!", "Error");
         PostToSelf(WM_CLOSE);
         return;
     }
-    m_view.SetText(IDC_PORT, m_pModem->GetPortName());
-    m_strDataPort = FindPortOfModemDevice(m_devices, m_pModem->m_strDeviceName);
-    m_bStartedWithPin = false;
-    m_bModemHeard = false;
-    m_bApnSearchEnded = false;
-    if (!m_pModem->Start(&m_loop) && m_pModem->m_bPortInUse) {
+    if (m_pModem->m_bPortInUse) {
         // Two dialogues on one port would answer each other's commands.
         m_view.MessageBox(
             "The modem's port " + m_pModem->GetPortName() + " is in use by another program.",
@@ -263,6 +257,7 @@ void CMyUmbrixDlg::OpenModem() {
     if (!m_pModem) {
         return;
     }
+    m_view.SetText(IDC_PORT, m_pModem->GetPortName());
     m_strDataPort = FindPortOfModemDevice(m_devices, m_pModem->m_strDeviceName);
     m_pModem->m_strSimPin = m_strPin;
     if (m_puk) {

@@ -190,3 +190,15 @@ TEST(WindowRoads, ASecondWindowOnTheSameModemSaysThePortIsInUseAndEnds) {
     // The first window's dialogue is untouched.
     EXPECT_EQ(road.view.GetText(IDC_OPERATOR), "Telekom.de");
 }
+
+TEST(WindowRoads, AnArrivalHandledWhileTheStartUpMessageIsShownStartsTheModemOnce) {
+    CWindowRoad road("");
+    road.view.trayAvailable = false;  // the start-up tells so in a modal box
+    // The toolkit's modal loop handles the simulator's arrival notice, queued since set-up.
+    road.view.whileBoxShown = [&] {
+        road.loop.DispatchPending([&](const WindowMessage& m) { road.dlg->OnMessage(m); });
+    };
+    road.dlg->OnInitDialog();
+    ASSERT_TRUE(road.RunUntilApn());
+    EXPECT_EQ(road.CommandCount("ATE0"), 1);
+}
