@@ -87,3 +87,15 @@ TEST_F(SingleInstanceTest, ACopyBusyInAMessageBoxStillAnswersAndAKilledCopysLock
     EXPECT_TRUE(
         WaitFor(&successor, &CSingleInstance::ActivateRequested, [&] { return activations == 1; }));
 }
+
+TEST_F(SingleInstanceTest, ATermSignalEndsTheProgramTheWindowsWayAndFreesTheLock) {
+    CManagerProcess program(runtime.Path());
+    QFileSystemWatcher watcher({Folder()});
+    const auto listening = [&] {
+        return std::filesystem::exists(runtime.Path() / "qp715-manager.socket");
+    };
+    ASSERT_TRUE(WaitFor(&watcher, &QFileSystemWatcher::directoryChanged, listening));
+    program.process.terminate();
+    EXPECT_TRUE(program.EndsWell());
+    EXPECT_FALSE(std::filesystem::exists(runtime.Path() / "qp715-manager.lock"));
+}

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -355,6 +356,13 @@ void CQtUmbrixView::EndDialog() {
     }
     if (m_history) {
         m_history->close();
+    }
+    // A box or dialog still open (the window was ended from outside while it waited for the
+    // user) goes with the window, so that the handler that opened it returns.
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
     }
     hide();
     emit Ended();
