@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -247,4 +248,37 @@ TEST(QtWindow, TextsAreShownAsTheyAreWhateverTheyHoldAndHowLong) {
     auto* label = qobject_cast<QLabel*>(window.view.Control(IDC_NETWORK_TYPE));
     label->setText(QString::fromStdString(markup));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST(QtWindow, ABlockedSimIsUnblockedThroughThePukDialog) {
+    CQtWindowOnSimulator window("sim pin 1234\npin-attempts 0\npuk 87654321\n");
+    QStringList boxes;
+    CDialogDriver boxDriver("MessageBox", [&](QWidget* box) {
+        boxes << static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    CDialogDriver pukDriver("PukDialog", [&](QWidget* dialog) {
+        auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        const auto edit = [&](const char* name) {
+            auto* found = dialog->findChild<QLineEdit*>(name);
+            EXPECT_EQ(found->echoMode(), QLineEdit::Password);
+            return found;
+        };
+        QTest::keyClicks(edit("Puk"), "8765432");  // one digit short
+        QTest::keyClicks(edit("NewPin"), "4321");
+        QTest::keyClicks(edit("RepeatPin"), "4321");
+        EXPECT_FALSE(ok->isEnabled());
+        QTest::keyClicks(edit("Puk"), "1");
+        EXPECT_TRUE(ok->isEnabled());
+        QTest::keyClicks(edit("RepeatPin"), "9");  // the copies differ
+        EXPECT_FALSE(ok->isEnabled());
+        QTest::keyClick(edit("RepeatPin"), Qt::Key_Backspace);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    window.Start();
+    ASSERT_TRUE(window.WaitForApn());
+    EXPECT_EQ(pukDriver.shown, 1);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes[0].contains("PUK"));
+    EXPECT_EQ(window.dlg->m_strPin, "4321");
 }
