@@ -16,6 +16,7 @@
 #include "ui/DialogTemplate.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/platform/PlatformServices.h"
+#include "ui/qt/HistoryWnd.h"
 #include "ui/qt/QtTrayArea.h"
 #include "ui/qt/QtUmbrixView.h"
 
@@ -281,4 +282,45 @@ TEST(QtWindow, ABlockedSimIsUnblockedThroughThePukDialog) {
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_TRUE(boxes[0].contains("PUK"));
     EXPECT_EQ(window.dlg->m_strPin, "4321");
+}
+
+TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
+    CQtWindowOnSimulator window("", true, true);
+    CDialogDriver boxDriver("MessageBox",
+                            [](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
+    window.Start();
+    window.qtTrayArea.SetWindow(window.dlg.get());
+    QStringList entries;
+    for (QAction* action : window.qtTrayArea.Menu().actions()) {
+        entries << (action->isSeparator() ? QString("-") : action->text());
+    }
+    EXPECT_EQ(entries, (QStringList{"Show", "History", "-", "Exit"}));
+
+    QStringList about;
+    CDialogDriver aboutDriver("AboutDialog", [&](QWidget* dialog) {
+        about << dialog->windowTitle() << dialog->findChild<QLabel*>("Version")->text()
+              << dialog->findChild<QLabel*>("Credits")->text();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    window.dlg->OnCommand(ID_TRAY_ABOUT);
+    ASSERT_EQ(about.size(), 3);
+    EXPECT_EQ(about[0], "About Umbrix");
+    EXPECT_EQ(about[1], "Umbrix, Version 0.6");
+    for (const char* credit :
+         {"Qt", "TinyXML-2", "libudev", "libsecret", "mobile-broadband-provider-info"}) {
+        EXPECT_TRUE(about[2].contains(credit)) << credit;
+    }
+
+    window.qtTrayArea.Menu().actions()[1]->trigger();
+    ASSERT_NE(window.view.History(), nullptr);
+    EXPECT_TRUE(window.view.History()->isVisible());
+
+    window.view.hide();
+    window.qtTrayArea.Menu().actions()[0]->trigger();
+    EXPECT_TRUE(window.view.isVisible());
+
+    window.qtTrayArea.Menu().actions()[3]->trigger();
+    ASSERT_TRUE(window.WaitUntil([&] { return window.view.IsEnded(); }));
+    // Closed with the window (and deleted once Qt's loop runs again).
+    EXPECT_TRUE(!window.view.History() || !window.view.History()->isVisible());
 }
