@@ -27,7 +27,8 @@ void CModem::ProcessData(const char* data, int count) {
     // A line is whole only at its CR or LF: the port hands on whatever a read brought, and a
     // pause in the module's output or the read size can cut a line anywhere. The unfinished
     // tail waits here for the rest. A NUL ends its line; what follows it up to the line's end
-    // is dropped, and the lines after it are handed on all the same.
+    // is dropped, and the lines after it are handed on all the same. A line longer than
+    // kMaxLineLength is noise and dropped whole, however the reads cut it.
     std::string& text = m_partialLine;
     text.append(data, static_cast<std::size_t>(count));
     std::vector<std::string> lines;
@@ -36,14 +37,16 @@ void CModem::ProcessData(const char* data, int count) {
          pos = end + 1) {
         const std::string_view line = std::string_view(text).substr(pos, end - pos);
         const std::string_view kept = line.substr(0, line.find('\0'));
-        if (!kept.empty()) {
+        if (!kept.empty() && !m_bDroppingLine && line.size() <= kMaxLineLength) {
             lines.emplace_back(kept);
         }
+        m_bDroppingLine = false;
     }
     text.erase(0, pos);
     if (text.size() > kMaxLineLength) {
-        // Bytes that never end a line (noise) are not kept for ever.
+        // The rest of this line, up to its end, goes too: its tail is not a line of its own.
         text.clear();
+        m_bDroppingLine = true;
     }
     for (const std::string& line : lines) {
         if (m_stopSource.stop_requested()) {

@@ -17,7 +17,7 @@
 // A modem object is started once, stopped once, then deleted; it is never reused.
 class CModem : public ISerialReceiver {
   public:
-    // An unfinished line longer than this is noise and is dropped.
+    // A line longer than this is noise and is dropped.
     static constexpr std::size_t kMaxLineLength = 4096;
 
     CModem(std::string portName, std::unique_ptr<ISerialPort> port);
@@ -25,7 +25,8 @@ class CModem : public ISerialReceiver {
     CModem(const CModem&) = delete;
     CModem& operator=(const CModem&) = delete;
 
-    // Opens the port, queues the dialogue's first commands and starts the worker.
+    // Opens the port, queues the dialogue's first commands and starts the worker. False when
+    // the port cannot be opened; m_bPortInUse then tells whether another program holds it.
     virtual bool Start(IModemEventTarget* pOwner) = 0;
     void OnReceive(const char* data, int count) override;
     // Ends the worker and the serial threads and closes the port. Never waits on the window:
@@ -61,6 +62,7 @@ class CModem : public ISerialReceiver {
     std::atomic<int> m_bSignalPolling{0};
     int m_nPollPeriod = 1000;
     std::string m_strPortName;
+    bool m_bPortInUse = false;
     IModemEventTarget* m_pOwnerWnd = nullptr;
     CSerial m_serial;
     bool m_bWorkerStarted = false;
@@ -76,6 +78,8 @@ class CModem : public ISerialReceiver {
 
     // The start of a line whose end has not arrived yet (reader thread only).
     std::string m_partialLine;
+    // The line under way has passed kMaxLineLength: it is dropped up to its end.
+    bool m_bDroppingLine = false;
     // Requested first by Stop: releases a reader that waits inside a sent event.
     std::stop_source m_stopSource;
     std::jthread m_hWorkerThread;

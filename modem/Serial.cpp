@@ -18,14 +18,17 @@ CSerial::CSerial(std::unique_ptr<ISerialPort> port) : m_port(std::move(port)) {}
 
 CSerial::~CSerial() = default;
 
-bool CSerial::Open(const std::string& portName) {
-    if (!m_port || !m_port->Open(portName)) {
-        return false;
+ISerialPort::OpenResult CSerial::Open(const std::string& portName) {
+    if (!m_port) {
+        return ISerialPort::OpenResult::Failed;
+    }
+    if (const auto result = m_port->Open(portName); result != ISerialPort::OpenResult::Opened) {
+        return result;
     }
     m_readThread = std::jthread([this](std::stop_token stop) { ReadThreadProc(stop); });
     m_writeThread = std::jthread([this](std::stop_token stop) { WriteThreadProc(stop); });
     m_bOpen = true;
-    return true;
+    return ISerialPort::OpenResult::Opened;
 }
 
 void CSerial::Close() {
@@ -121,6 +124,22 @@ void CSerial::ClearLastCommand() {
     m_szLastCommand.clear();
 }
 
+std::optional<std::string> CSerial::TakeHeadForWriting() {
+    std::lock_guard lock(m_csQueue);
+    return TakeHeadLocked();
+}
+
+std::optional<std::string> CSerial::TakeHeadLocked() {
+    if (m_commands.empty()) {
+        return std::nullopt;
+    }
+    // The head stays queued until it is answered.
+    const std::string& command = m_commands.front().command;
+    m_szLastCommand = command;
+    m_outstanding = Outstanding{command, std::chrono::steady_clock::now(), m_nextSerial++};
+    return command;
+}
+
 void CSerial::ReadThreadProc(std::stop_token stop) {
     char buffer[kReadSize];
     while (!stop.stop_requested()) {
@@ -145,13 +164,11 @@ void CSerial::WriteThreadProc(std::stop_token stop) {
                 return;
             }
             m_bCommandSignalled = false;
-            if (m_commands.empty()) {
+            auto head = TakeHeadLocked();
+            if (!head) {
                 continue;
             }
-            // The head stays queued until it is answered.
-            command = m_commands.front().command;
-            m_szLastCommand = command;
-            m_outstanding = Outstanding{command, std::chrono::steady_clock::now(), m_nextSerial++};
+            command = std::move(*head);
         }
         if (m_port->Write(command) && WaitForStop(stop, kPauseAfterWrite)) {
             return;

@@ -27,7 +27,7 @@ class CSerial {
     CSerial& operator=(const CSerial&) = delete;
 
     // m_pReceiver must be set before, since bytes may be delivered at once.
-    bool Open(const std::string& portName);
+    ISerialPort::OpenResult Open(const std::string& portName);
     // Ends both threads (they notice the request at once, whatever they are doing) and closes
     // the port. Safe after a failed Open.
     void Close();
@@ -57,6 +57,11 @@ class CSerial {
     // the next one goes out; false when it has been answered or given up on already.
     bool AbandonCommand(std::uint64_t serial);
 
+    // The writer's step: marks the head of the queue as written (the last and the outstanding
+    // command) and returns it; nothing when the queue is empty. Without the threads (a fuzz
+    // driver) a caller stands in for the writer with it.
+    std::optional<std::string> TakeHeadForWriting();
+
     ISerialReceiver* m_pReceiver = nullptr;
     bool m_bOpen = false;
 
@@ -75,6 +80,7 @@ class CSerial {
     };
     // Queues the record; false when the command is too long.
     bool Queue(Record record);
+    std::optional<std::string> TakeHeadLocked();  // m_csQueue held
 
     std::deque<Record> m_commands;  // guarded by m_csQueue
     std::string m_szLastCommand;    // guarded by m_csQueue

@@ -25,6 +25,12 @@ TEST(LineCutting, ChunksBecomeWholeLinesWithoutEmptyOnes) {
         {{"one\rtwo\nthree", "\r"}, {"one", "two", "three"}},
         // Noise that never ends a line is dropped, not kept for ever.
         {{std::string(CModem::kMaxLineLength + 1, 'z'), "\r\nOK\r\n"}, {"OK"}},
+        // An over-long line is dropped whole, however the reads cut it: neither its tail nor
+        // the whole of it is a line.
+        {{std::string(CModem::kMaxLineLength + 1, 'z'), "tail\r\nOK\r\n"}, {"OK"}},
+        {{std::string(3000, 'a'), std::string(2000, 'b') + "\r\nOK\r\n"}, {"OK"}},
+        {{std::string(CModem::kMaxLineLength, 'c') + "\r\nOK\r\n"},
+         {std::string(CModem::kMaxLineLength, 'c'), "OK"}},
     };
     for (const Case& c : cases) {
         CRecordingModem modem("unused");

@@ -1,5 +1,7 @@
 #include "ui/qt/QtUmbrixView.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
@@ -105,11 +107,11 @@ void CQtUmbrixView::BuildControls() {
     for (QWidget* group : groups) {
         group->lower();
     }
-    const auto clicked = [this](int id, void (CMyUmbrixDlg::*handler)()) {
+    const auto clicked = [this](int id, std::function<void(CMyUmbrixDlg&)> handler) {
         connect(static_cast<QAbstractButton*>(m_controls.at(id)), &QAbstractButton::clicked, this,
-                [this, handler] {
+                [this, handler = std::move(handler)] {
                     if (m_window) {
-                        (m_window->*handler)();
+                        handler(*m_window);
                     }
                 });
     };

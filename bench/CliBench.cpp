@@ -1,0 +1,176 @@
+// The console front end on the simulator (qp715-cli --simulate, the simulator in the same
+// process), as a user runs it: how long Ctrl-C takes to end the process, idle and connected,
+// and how often the idle process wakes up.
+//
+// Each run gets a home folder of its own and no session bus, so nothing reaches the user's
+// settings or keyring (the password is kept for the run only).
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// A qp715-cli process and the pipe of its standard output.
+class CCliProcess {
+  public:
+    explicit CCliProcess(std::vector<std::string> args) {
+        m_home = fs::temp_directory_path() / ("qp715-bench-home-" + std::to_string(::getpid()));
+        fs::create_directories(m_home);
+        int out[2];
+        if (::pipe(out) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        args.insert(args.begin(), QP715_CLI);
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {
+            "HOME=" + m_home.string(), "XDG_CONFIG_HOME=" + (m_home / ".config").string(),
+            "XDG_DATA_HOME=" + (m_home / "data").string(), "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (std::string& entry : env) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_pid, QP715_CLI, &actions, nullptr, argv.data(), envp.data()) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        m_out = out[0];
+    }
+    ~CCliProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_out);
+        fs::remove_all(m_home);
+    }
+
+    // Reads the output until the text has appeared; false when the output ended first.
+    bool WaitForOutput(const std::string& text) {
+        char buffer[1024];
+        for (ssize_t got; m_output.find(text) == std::string::npos &&
+                          (got = ::read(m_out, buffer, sizeof buffer)) > 0;) {
+            m_output.append(buffer, static_cast<std::size_t>(got));
+        }
+        return m_output.find(text) != std::string::npos;
+    }
+
+    // Ctrl-C, and the time until the process has ended.
+    double Interrupt() {
+        const auto start = Clock::now();
+        ::kill(m_pid, SIGINT);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    // Context switches of all the process's threads so far, and how many threads it has.
+    std::pair<long, int> ContextSwitches() const {
+        long switches = 0;
+        int threads = 0;
+        for (const auto& task :
+             fs::directory_iterator("/proc/" + std::to_string(m_pid) + "/task")) {
+            std::ifstream status(task.path() / "status");
+            ++threads;
+            for (std::string line; std::getline(status, line);) {
+                if (line.find("ctxt_switches:") != std::string::npos) {
+                    switches += std::strtol(line.c_str() + line.find(':') + 1, nullptr, 10);
+                }
+            }
+        }
+        return {switches, threads};
+    }
+
+    bool Started() const { return m_pid > 0; }
+
+  private:
+    fs::path m_home;
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_output;
+};
+
+constexpr const char* kApnFound = "MODEM_EVENT_PASSWORD";
+constexpr const char* kConnected = "WM_RASDIAL_EVENT RASCS_Connected 0";
+
+void StopCli(benchmark::State& state, std::vector<std::string> args, const char* ready) {
+    for (auto _ : state) {
+        CCliProcess cli(args);
+        if (!cli.Started() || !cli.WaitForOutput(ready)) {
+            state.SkipWithError("qp715-cli did not get ready");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the dialogue settle
+        state.SetIterationTime(cli.Interrupt());
+    }
+}
+
+void BM_CliStopIdle(benchmark::State& state) {
+    StopCli(state, {"--simulate"}, kApnFound);
+}
+BENCHMARK(BM_CliStopIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Connected: the stop hangs up and prints the connection's end before the process ends.
+void BM_CliStopConnected(benchmark::State& state) {
+    StopCli(state, {"--simulate", "--connect"}, kConnected);
+}
+BENCHMARK(BM_CliStopConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Wake-ups per second (context switches of every thread) over 5 s, once the dialogue is quiet.
+void WakeUps(benchmark::State& state, std::vector<std::string> args, const char* ready) {
+    for (auto _ : state) {
+        CCliProcess cli(args);
+        if (!cli.Started() || !cli.WaitForOutput(ready)) {
+            state.SkipWithError("qp715-cli did not get ready");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const auto [before, threads] = cli.ContextSwitches();
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const auto after = cli.ContextSwitches().first;
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        state.counters["wakeups_per_s"] = static_cast<double>(after - before) / seconds;
+        state.counters["threads"] = threads;
+    }
+}
+
+void BM_CliWakeUpsIdle(benchmark::State& state) {
+    WakeUps(state, {"--simulate"}, kApnFound);
+}
+BENCHMARK(BM_CliWakeUpsIdle)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_CliWakeUpsConnected(benchmark::State& state) {
+    WakeUps(state, {"--simulate", "--connect"}, kConnected);
+}
+BENCHMARK(BM_CliWakeUpsConnected)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
