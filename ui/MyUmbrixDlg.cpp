@@ -128,13 +128,7 @@ void CMyUmbrixDlg::OnInitDialog() {
     HideDetail();
 
     m_pTrayIcon = std::make_unique<CTrayIcon>(m_trayArea);
-    if (!m_pTrayIcon->AddIcon()) {
-        // Without a notification area a hidden window could not be brought back: it stays.
-        m_view.MessageBox(
-            "This desktop has no notification area, so the window stays shown: it cannot "
-            "hide itself in the tray.",
-            "QP-715");
-    }
+    const bool trayShown = m_pTrayIcon->AddIcon();
     UpdateToolTip();
 
     // The modal box above may have let an arrival notice open the modem already.
@@ -155,6 +149,15 @@ void CMyUmbrixDlg::OnInitDialog() {
     m_bAutoConnectPending =
         AppProfile().GetProfileString(kSectionConfig, kValueAutoConnect) == kAutoConnectOn;
     m_view.SetChecked(IDC_AUTO_START, m_bAutoConnectPending);
+    if (!trayShown) {
+        // Without a notification area a hidden window could not be brought back: it stays.
+        // Said last: a box lets the window's other messages in (a device's arrival opens the
+        // modem), and the start above must not run into a modem object opened meanwhile.
+        m_view.MessageBox(
+            "This desktop has no notification area, so the window stays shown: it cannot "
+            "hide itself in the tray.",
+            "QP-715");
+    }
 }
 
 void CMyUmbrixDlg::PlaceNearTaskbar() {

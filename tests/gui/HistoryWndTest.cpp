@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChartView>
@@ -103,4 +104,19 @@ TEST_F(HistoryWndTest, ShowAllSpansEveryRecordAndLeavesTheFileAsItWas) {
     EXPECT_EQ(window.findChild<QDateEdit*>("From")->date(), QDate(2026, 12, 3));
     EXPECT_EQ(Column(0).size(), 4);
     EXPECT_EQ(ReadFile(folder.Path() / "qp715-manager" / "History"), before);
+}
+
+TEST_F(HistoryWndTest, ARecordAddedWhileTheWindowIsOpenShowsWhenItIsActivated) {
+    window.SetRange(QDate(2026, 12, 1), QDate(2026, 12, 31));
+    const int before = static_cast<int>(Column(0).size());
+    SYSTEMTIME start;
+    start.wYear = 2026;
+    start.wMonth = 12;
+    start.wDay = 6;
+    SYSTEMTIME end = start;
+    end.wHour = 1;
+    GetTrafficHistory().AppendTrafficRecord(start, end, 1048576, 0);
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&window, &activation);
+    EXPECT_EQ(Column(0).size(), before + 1);
 }

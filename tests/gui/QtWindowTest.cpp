@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include "ui/DialogTemplate.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/platform/PlatformServices.h"
+#include "ui/qt/HistoryWnd.h"
 #include "ui/qt/QtTrayArea.h"
 #include "ui/qt/QtUmbrixView.h"
 
@@ -247,4 +249,78 @@ TEST(QtWindow, TextsAreShownAsTheyAreWhateverTheyHoldAndHowLong) {
     auto* label = qobject_cast<QLabel*>(window.view.Control(IDC_NETWORK_TYPE));
     label->setText(QString::fromStdString(markup));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST(QtWindow, ABlockedSimIsUnblockedThroughThePukDialog) {
+    CQtWindowOnSimulator window("sim pin 1234\npin-attempts 0\npuk 87654321\n");
+    QStringList boxes;
+    CDialogDriver boxDriver("MessageBox", [&](QWidget* box) {
+        boxes << static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    CDialogDriver pukDriver("PukDialog", [&](QWidget* dialog) {
+        auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        const auto edit = [&](const char* name) {
+            auto* found = dialog->findChild<QLineEdit*>(name);
+            EXPECT_EQ(found->echoMode(), QLineEdit::Password);
+            return found;
+        };
+        QTest::keyClicks(edit("Puk"), "8765432");  // one digit short
+        QTest::keyClicks(edit("NewPin"), "4321");
+        QTest::keyClicks(edit("RepeatPin"), "4321");
+        EXPECT_FALSE(ok->isEnabled());
+        QTest::keyClicks(edit("Puk"), "1");
+        EXPECT_TRUE(ok->isEnabled());
+        QTest::keyClicks(edit("RepeatPin"), "9");  // the copies differ
+        EXPECT_FALSE(ok->isEnabled());
+        QTest::keyClick(edit("RepeatPin"), Qt::Key_Backspace);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    window.Start();
+    ASSERT_TRUE(window.WaitForApn());
+    EXPECT_EQ(pukDriver.shown, 1);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes[0].contains("PUK"));
+    EXPECT_EQ(window.dlg->m_strPin, "4321");
+}
+
+TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
+    CQtWindowOnSimulator window("", true, true);
+    CDialogDriver boxDriver("MessageBox",
+                            [](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
+    window.Start();
+    window.qtTrayArea.SetWindow(window.dlg.get());
+    QStringList entries;
+    for (QAction* action : window.qtTrayArea.Menu().actions()) {
+        entries << (action->isSeparator() ? QString("-") : action->text());
+    }
+    EXPECT_EQ(entries, (QStringList{"Show", "History", "-", "Exit"}));
+
+    QStringList about;
+    CDialogDriver aboutDriver("AboutDialog", [&](QWidget* dialog) {
+        about << dialog->windowTitle() << dialog->findChild<QLabel*>("Version")->text()
+              << dialog->findChild<QLabel*>("Credits")->text();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    window.dlg->OnCommand(ID_TRAY_ABOUT);
+    ASSERT_EQ(about.size(), 3);
+    EXPECT_EQ(about[0], "About Umbrix");
+    EXPECT_EQ(about[1], "Umbrix, Version 0.6");
+    for (const char* credit :
+         {"Qt", "TinyXML-2", "libudev", "libsecret", "mobile-broadband-provider-info"}) {
+        EXPECT_TRUE(about[2].contains(credit)) << credit;
+    }
+
+    window.qtTrayArea.Menu().actions()[1]->trigger();
+    ASSERT_NE(window.view.History(), nullptr);
+    EXPECT_TRUE(window.view.History()->isVisible());
+
+    window.view.hide();
+    window.qtTrayArea.Menu().actions()[0]->trigger();
+    EXPECT_TRUE(window.view.isVisible());
+
+    window.qtTrayArea.Menu().actions()[3]->trigger();
+    ASSERT_TRUE(window.WaitUntil([&] { return window.view.IsEnded(); }));
+    // Closed with the window (and deleted once Qt's loop runs again).
+    EXPECT_TRUE(!window.view.History() || !window.view.History()->isVisible());
 }

@@ -43,6 +43,13 @@ class SingleInstanceTest : public ::testing::Test {
   protected:
     SingleInstanceTest() { ::chmod(runtime.Path().c_str(), 0700); }
     QString Folder() const { return QString::fromStdString(runtime.Path().string()); }
+    // Until a copy of the program listens in the runtime folder.
+    bool WaitUntilListening() {
+        QFileSystemWatcher watcher({Folder()});
+        return WaitFor(&watcher, &QFileSystemWatcher::directoryChanged, [this] {
+            return std::filesystem::exists(runtime.Path() / "qp715-manager.socket");
+        });
+    }
 
     CTempFolder runtime;
 };
@@ -64,11 +71,7 @@ TEST_F(SingleInstanceTest, ASecondStartAsksTheFirstToComeToTheFrontAndEnds) {
 TEST_F(SingleInstanceTest, ACopyBusyInAMessageBoxStillAnswersAndAKilledCopysLockIsTakenOver) {
     // Offscreen there is no notification area: the first copy waits in the box that says so.
     CManagerProcess first(runtime.Path());
-    QFileSystemWatcher watcher({Folder()});
-    const auto listening = [&] {
-        return std::filesystem::exists(runtime.Path() / "qp715-manager.socket");
-    };
-    ASSERT_TRUE(WaitFor(&watcher, &QFileSystemWatcher::directoryChanged, listening));
+    ASSERT_TRUE(WaitUntilListening());
     {
         CManagerProcess second(runtime.Path());
         EXPECT_TRUE(second.EndsWell());
@@ -86,4 +89,12 @@ TEST_F(SingleInstanceTest, ACopyBusyInAMessageBoxStillAnswersAndAKilledCopysLock
     EXPECT_TRUE(next.EndsWell());
     EXPECT_TRUE(
         WaitFor(&successor, &CSingleInstance::ActivateRequested, [&] { return activations == 1; }));
+}
+
+TEST_F(SingleInstanceTest, ATermSignalEndsTheProgramTheWindowsWayAndFreesTheLock) {
+    CManagerProcess program(runtime.Path());
+    ASSERT_TRUE(WaitUntilListening());
+    program.process.terminate();
+    EXPECT_TRUE(program.EndsWell());
+    EXPECT_FALSE(std::filesystem::exists(runtime.Path() / "qp715-manager.lock"));
 }

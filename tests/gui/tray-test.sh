@@ -6,7 +6,7 @@
 set -euo pipefail
 manager=$1
 
-for tool in Xvfb trayer xdotool xwininfo; do
+for tool in Xvfb trayer xdotool xwininfo xprop; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed (scripts/setup installs it)"
         exit 77
@@ -62,6 +62,15 @@ window=$(xdotool search --onlyvisible --name '^Pelorin\.1\.0\.0$' | head -1)
 wait_until "the icon appears in the tray" has_icon
 icon=$(icon_of)
 echo "window $window, icon $icon"
+
+# A tool window: a utility window of the program (taskbars leave it out), without the window
+# manager's close, minimise and maximise functions (Motif hints: functions move and resize only).
+xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_UTILITY" ||
+    { echo "FAILED: not a utility window"; exit 1; }
+xprop -id "$window" WM_TRANSIENT_FOR | grep -q "window id" ||
+    { echo "FAILED: not transient for the program's leader"; exit 1; }
+xprop -id "$window" _MOTIF_WM_HINTS | grep -q "= 0x1, 0x6," ||
+    { echo "FAILED: the window manager may offer close, minimise or maximise"; exit 1; }
 
 hide() {
     xdotool windowfocus --sync "$window" key Escape

@@ -196,8 +196,9 @@ TEST_F(WindowFixture, WithoutANotificationAreaTheWindowNeverHidesItself) {
     noTray.trayAvailable = false;
     CMyUmbrixDlg window(noTray, noTray, loop, devices);
     window.OnInitDialog();
-    ASSERT_FALSE(noTray.boxes.empty());
-    EXPECT_NE(noTray.boxes[0].find("no notification area"), std::string::npos);
+    // Without a modem the window says only that, and ends; the notice about the missing
+    // notification area follows a modem's start (tests/gui shows it).
+    EXPECT_EQ(noTray.boxes, std::vector<std::string>{"Error: No Modem Found!!"});
     EXPECT_FALSE(noTray.TimerRuns(TIMER_AUTOHIDE));
     window.OnEscape();
     window.OnMouseLeave();

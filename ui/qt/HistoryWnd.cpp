@@ -101,6 +101,13 @@ CHistoryWnd::CHistoryWnd(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(640, 560);
 }
 
+bool CHistoryWnd::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        Refresh();
+    }
+    return QWidget::event(event);
+}
+
 void CHistoryWnd::ShowAll() {
     const QDate today = QDate::currentDate();
     QDate first = today;

@@ -21,6 +21,10 @@ class CHistoryWnd : public QWidget {
     // Shows the records of the chosen range as the history holds them now.
     void Refresh();
 
+  protected:
+    // Shows the records added since (a connection that ended while the window was open).
+    bool event(QEvent* event) override;
+
   private:
     QDateEdit* m_from;
     QDateEdit* m_to;

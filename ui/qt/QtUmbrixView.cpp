@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,18 +246,28 @@ ScreenRect CQtUmbrixView::WindowRect() {
 }
 
 void CQtUmbrixView::ResizeWindow(int width, int height) {
-    // The size asked for is the outer one; the frame is known once the window is shown (then
-    // the size is applied again).
+    // The size asked for is the outer one; the frame is known only once the window manager
+    // has framed the shown window (then the size is applied again).
     m_outerSize = QSize(width, height);
     const QSize frame = frameGeometry().size() - geometry().size();
     setFixedSize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
 }
 
-void CQtUmbrixView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+void CQtUmbrixView::KeepOuterSize() {
     if (m_outerSize.isValid() && frameGeometry().size() != m_outerSize) {
         ResizeWindow(m_outerSize.width(), m_outerSize.height());
     }
+}
+
+void CQtUmbrixView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    KeepOuterSize();
+}
+
+void CQtUmbrixView::moveEvent(QMoveEvent* event) {
+    // A window manager that frames the window moves it into the frame after it is shown.
+    QWidget::moveEvent(event);
+    KeepOuterSize();
 }
 
 void CQtUmbrixView::MoveWindow(int x, int y) {
@@ -357,6 +368,13 @@ void CQtUmbrixView::EndDialog() {
     }
     if (m_history) {
         m_history->close();
+    }
+    // A box or dialog still open (the window was ended from outside while it waited for the
+    // user) goes with the window, so that the handler that opened it returns.
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
     }
     hide();
     emit Ended();

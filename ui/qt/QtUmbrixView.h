@@ -70,6 +70,7 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -79,6 +80,8 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
 
   private:
     void BuildControls();
+    // Applies the outer size again once the window manager's frame is known or has changed.
+    void KeepOuterSize();
     void DispatchMessages();
 
     CMyUmbrixDlg* m_window = nullptr;

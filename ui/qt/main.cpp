@@ -11,6 +11,7 @@
 #include "ui/qt/QtTrayArea.h"
 #include "ui/qt/QtUmbrixView.h"
 #include "ui/qt/SingleInstance.h"
+#include "ui/qt/TermSignals.h"
 
 int main(int argc, char** argv) {
     // The options first: --help needs no display.
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     // The window hides itself into the tray; the program ends only with the window's life.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutes();
+    // From here a termination request waits in a pipe until the window can take it.
+    CTermSignals termSignals;
 
     CSingleInstance instance;
     switch (instance.Claim()) {
@@ -64,12 +67,20 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &CSingleInstance::ActivateRequested, &view,
                      [&dlg] { dlg.OnActivateOtherInstance(); });
     QObject::connect(&view, &CQtUmbrixView::Ended, &app, &QApplication::quit, Qt::QueuedConnection);
+    // Asked to end from outside: the window's close, which hangs up first.
+    QObject::connect(&termSignals, &CTermSignals::Received, &view, [&dlg, &view] {
+        if (!view.IsEnded()) {
+            dlg.OnClose();
+        }
+    });
 
     dlg.OnInitDialog();
+    int status = 0;
+    // The window may have ended inside its start (a termination request during a box).
     if (!view.IsEnded()) {
         view.show();
+        status = QApplication::exec();
     }
-    const int status = QApplication::exec();
     view.SetWindow(nullptr);
     tray.SetWindow(nullptr);
     return status;
