@@ -131,7 +131,6 @@ void CMyUmbrixDlg::OnInitDialog() {
     const bool trayShown = m_pTrayIcon->AddIcon();
     UpdateToolTip();
 
-    // The modal box above may have let an arrival notice open the modem already.
     OpenModem();
     if (!m_pModem) {
         m_view.MessageBox("No Modem Found!!", "Error");
@@ -151,8 +150,7 @@ void CMyUmbrixDlg::OnInitDialog() {
     m_view.SetChecked(IDC_AUTO_START, m_bAutoConnectPending);
     if (!trayShown) {
         // Without a notification area a hidden window could not be brought back: it stays.
-        // Said last: a box lets the window's other messages in (a device's arrival opens the
-        // modem), and the start above must not run into a modem object opened meanwhile.
+        // Said last: a box lets the window's other messages in, and the start comes first.
         m_view.MessageBox(
             "This desktop has no notification area, so the window stays shown: it cannot "
             "hide itself in the tray.",
