@@ -34,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 class CTimedPort : public ISerialPort {
   public:
     explicit CTimedPort(std::unique_ptr<ISerialPort> port) : m_port(std::move(port)) {}
-    bool Open(const std::string& portName) override { return m_port->Open(portName); }
+    OpenResult Open(const std::string& portName) override { return m_port->Open(portName); }
     int ReadBurst(char* buffer, int size, int waitMs) override {
         return m_port->ReadBurst(buffer, size, waitMs);
     }

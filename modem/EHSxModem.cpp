@@ -48,7 +48,9 @@ bool CEHSxModem::Start(IModemEventTarget* pOwner) {
     m_serial.m_pReceiver = this;
     CreatePhonebookEntry();
     g_pNotifyWnd = pOwner;
-    if (!m_serial.Open(m_strPortName)) {
+    const auto opened = m_serial.Open(m_strPortName);
+    m_bPortInUse = opened == ISerialPort::OpenResult::InUse;
+    if (opened != ISerialPort::OpenResult::Opened) {
         return false;
     }
     m_apnSearch.Restart();

@@ -25,7 +25,8 @@ class CModem : public ISerialReceiver {
     CModem(const CModem&) = delete;
     CModem& operator=(const CModem&) = delete;
 
-    // Opens the port, queues the dialogue's first commands and starts the worker.
+    // Opens the port, queues the dialogue's first commands and starts the worker. False when
+    // the port cannot be opened; m_bPortInUse then tells whether another program holds it.
     virtual bool Start(IModemEventTarget* pOwner) = 0;
     void OnReceive(const char* data, int count) override;
     // Ends the worker and the serial threads and closes the port. Never waits on the window:
@@ -61,6 +62,7 @@ class CModem : public ISerialReceiver {
     std::atomic<int> m_bSignalPolling{0};
     int m_nPollPeriod = 1000;
     std::string m_strPortName;
+    bool m_bPortInUse = false;
     IModemEventTarget* m_pOwnerWnd = nullptr;
     CSerial m_serial;
     bool m_bWorkerStarted = false;

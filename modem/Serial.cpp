@@ -18,14 +18,17 @@ CSerial::CSerial(std::unique_ptr<ISerialPort> port) : m_port(std::move(port)) {}
 
 CSerial::~CSerial() = default;
 
-bool CSerial::Open(const std::string& portName) {
-    if (!m_port || !m_port->Open(portName)) {
-        return false;
+ISerialPort::OpenResult CSerial::Open(const std::string& portName) {
+    if (!m_port) {
+        return ISerialPort::OpenResult::Failed;
+    }
+    if (const auto result = m_port->Open(portName); result != ISerialPort::OpenResult::Opened) {
+        return result;
     }
     m_readThread = std::jthread([this](std::stop_token stop) { ReadThreadProc(stop); });
     m_writeThread = std::jthread([this](std::stop_token stop) { WriteThreadProc(stop); });
     m_bOpen = true;
-    return true;
+    return ISerialPort::OpenResult::Opened;
 }
 
 void CSerial::Close() {

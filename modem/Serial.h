@@ -27,7 +27,7 @@ class CSerial {
     CSerial& operator=(const CSerial&) = delete;
 
     // m_pReceiver must be set before, since bytes may be delivered at once.
-    bool Open(const std::string& portName);
+    ISerialPort::OpenResult Open(const std::string& portName);
     // Ends both threads (they notice the request at once, whatever they are doing) and closes
     // the port. Safe after a failed Open.
     void Close();

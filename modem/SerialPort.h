@@ -11,8 +11,10 @@ class ISerialPort {
   public:
     virtual ~ISerialPort() = default;
 
-    // False when the port cannot be opened or is not a serial port.
-    virtual bool Open(const std::string& portName) = 0;
+    // Opens the port for this program alone: a port that another program (or another copy of
+    // this one) holds is InUse, so that two dialogues never mix on one port.
+    enum class OpenResult { Opened, Failed, InUse };
+    virtual OpenResult Open(const std::string& portName) = 0;
 
     // Waits up to waitMs (-1: without limit) for the first byte and returns one burst of at most
     // size bytes: the burst ends when about a millisecond passes without a byte, or when the

@@ -33,7 +33,7 @@ class CEls62Module {
     // one) and how many wrong codes it still takes.
     struct SimCardState {
         std::string pin;
-        int pinAttemptsLeft = 3;  // 0: blocked, the PUK is wanted
+        int pinAttemptsLeft = 3;             // 0: blocked, the PUK is wanted
         int pukAttemptsLeft = kPukAttempts;  // 0: the SIM is dead
     };
 

@@ -11,6 +11,15 @@ namespace sim {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+namespace {
+
+// The longest the carrier stays after NO CARRIER for a host that does not read it, and how
+// often the simulator looks whether the host has read it.
+constexpr int kCarrierDropMs = 2000;
+constexpr int kCarrierCheckMs = 20;
+
+}  // namespace
+
 CEls62Simulator::CEls62Simulator(Scenario scenario)
     : m_scenario(std::move(scenario)), m_module(std::make_unique<CEls62Module>(m_scenario)) {}
 
@@ -36,7 +45,7 @@ bool CEls62Simulator::Start(std::string* error) {
     for (const TimedAction& action : m_scenario.timeline) {
         const auto due = start + std::chrono::duration_cast<Clock::duration>(
                                      std::chrono::duration<double>(action.atSeconds));
-        m_schedule.push_back({due, Kind::Action, 0, {}, action});
+        m_schedule.push_back({due, Kind::Action, 0, {}, action, {}});
     }
     m_thread = std::jthread([this](std::stop_token stop) { Run(stop); });
     return true;
@@ -48,6 +57,7 @@ void CEls62Simulator::Stop() {
         m_wake.Wake();
         m_thread.join();
     }
+    m_network.Close();
     for (auto& port : m_ports) {
         port.Close();
     }
@@ -142,10 +152,11 @@ void CEls62Simulator::Run(std::stop_token stop) {
                 std::chrono::ceil<milliseconds>(m_schedule.front().due - Clock::now()).count();
             timeout = static_cast<int>(std::max<long long>(0, left));
         }
-        pollfd fds[3] = {{m_ports[0].Master(), POLLIN, 0},
+        pollfd fds[4] = {{m_ports[0].Master(), POLLIN, 0},
                          {m_ports[1].Master(), POLLIN, 0},
-                         {m_wake.ReadFd(), POLLIN, 0}};
-        if (::poll(fds, 3, timeout) < 0 && errno != EINTR) {
+                         {m_wake.ReadFd(), POLLIN, 0},
+                         {m_network.Fd(), POLLIN, 0}};
+        if (::poll(fds, 4, timeout) < 0 && errno != EINTR) {
             break;
         }
         if (fds[2].revents & POLLIN) {
@@ -157,12 +168,17 @@ void CEls62Simulator::Run(std::stop_token stop) {
                 ReadPort(port);
             }
         }
+        if (fds[3].revents != 0 && m_network.Running()) {
+            RelayFromNetwork();
+        }
         // Everything that is due, in order; an action may end the run.
         while (!m_bEnded && !m_schedule.empty() && m_schedule.front().due <= Clock::now()) {
             Scheduled next = std::move(m_schedule.front());
             m_schedule.erase(m_schedule.begin());
             if (next.kind == Kind::Write) {
                 WriteAll(next.port, next.bytes);
+            } else if (next.kind == Kind::LineHangUp) {
+                HangUpDataLine(next.latest);
             } else {
                 RunAction(next.action);
             }
@@ -192,9 +208,7 @@ void CEls62Simulator::TakeRequests() {
                 Schedule(0, 0, request.bytes);
                 break;
             case Request::What::Drop:
-                for (const auto& [port, text] : m_module->DropDataCalls()) {
-                    Schedule(port, 0, text);
-                }
+                Drop();
                 break;
         }
     }
@@ -204,6 +218,11 @@ void CEls62Simulator::ReadPort(int port) {
     char buffer[1024];
     const ssize_t got = ::read(m_ports[port].Master(), buffer, sizeof buffer);
     if (got <= 0) {
+        return;
+    }
+    if (port == CEls62Module::kDataPort && m_network.Running()) {
+        // The call's bytes go to the network unchanged; "+++" is data here.
+        WriteAllTo(m_network.Fd(), std::string(buffer, static_cast<size_t>(got)));
         return;
     }
     if (m_module->InDataMode(port)) {
@@ -229,7 +248,19 @@ void CEls62Simulator::ReadPort(int port) {
             }
             CallHandler(m_onCommand);
         }
+        const bool wasInDataMode = m_module->InDataMode(port);
         Respond(port, m_module->HandleCommand(port, line));
+        if (port == CEls62Module::kDataPort && !wasInDataMode && m_module->InDataMode(port) &&
+            !m_scenario.networkSide.empty()) {
+            StartCall();
+            // What came after the dial's line (but the LF that may end it) belongs to the call.
+            const std::size_t data = input.rfind('\n', 0) == 0 ? 1 : 0;
+            if (m_network.Running() && input.size() > data) {
+                WriteAllTo(m_network.Fd(), input.substr(data));
+            }
+            input.clear();
+            return;
+        }
     }
     if (input.size() > 4096) {
         input.clear();  // a host that never ends its line
@@ -256,7 +287,7 @@ void CEls62Simulator::Schedule(int port, int delayMs, const std::string& bytes) 
         if (i > 0) {
             due += milliseconds(m_scenario.splitPauseMs);
         }
-        m_schedule.push_back({due, Kind::Write, port, bytes.substr(from, length), {}});
+        m_schedule.push_back({due, Kind::Write, port, bytes.substr(from, length), {}, {}});
     }
     m_busyUntil[port] = due;
 }
@@ -271,9 +302,7 @@ void CEls62Simulator::RunAction(const TimedAction& action) {
     } else if (action.action == "send") {
         Schedule(0, 0, action.argument);
     } else if (action.action == "drop") {
-        for (const auto& [port, text] : m_module->DropDataCalls()) {
-            Schedule(port, 0, text);
-        }
+        Drop();
     } else if (action.action == "signal") {
         Schedule(0, 0, m_module->SetSignal(std::stoi(action.argument)));
     } else if (action.action == "radio") {
@@ -294,16 +323,19 @@ void CEls62Simulator::RunAction(const TimedAction& action) {
 }
 
 void CEls62Simulator::WriteAll(int port, const std::string& bytes) {
+    WriteAllTo(m_ports[port].Master(), bytes);
+}
+
+void CEls62Simulator::WriteAllTo(int fd, const std::string& bytes) {
     std::size_t done = 0;
-    // A host that stops reading must not hold the simulator for ever.
+    // A reader that stops reading must not hold the simulator for ever.
     for (int waits = 0; done < bytes.size() && waits < 20;) {
-        const ssize_t written =
-            ::write(m_ports[port].Master(), bytes.data() + done, bytes.size() - done);
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (written > 0) {
             done += static_cast<std::size_t>(written);
         } else if (written < 0 && errno == EAGAIN) {
-            pollfd fd{m_ports[port].Master(), POLLOUT, 0};
-            ::poll(&fd, 1, 100);
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, 100);
             ++waits;
         } else {
             return;
@@ -311,16 +343,89 @@ void CEls62Simulator::WriteAll(int port, const std::string& bytes) {
     }
 }
 
+void CEls62Simulator::Drop() {
+    if (m_network.Running()) {
+        EndCall();
+        return;
+    }
+    for (const auto& [port, text] : m_module->DropDataCalls()) {
+        Schedule(port, 0, text);
+    }
+}
+
+void CEls62Simulator::StartCall() {
+    std::string error;
+    if (!m_network.Start(m_scenario.networkSide, &error)) {
+        for (const auto& [port, text] : m_module->DropDataCalls()) {
+            Schedule(port, 0, text);  // no network to be had: the call fails at once
+        }
+    }
+}
+
+void CEls62Simulator::RelayFromNetwork() {
+    char buffer[4096];
+    const ssize_t got = ::read(m_network.Fd(), buffer, sizeof buffer);
+    if (got > 0) {
+        // After CONNECT and whatever else the data port still has to write.
+        Schedule(CEls62Module::kDataPort, 0, std::string(buffer, static_cast<size_t>(got)));
+    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        EndCall();  // the network side has ended the call
+    }
+}
+
+void CEls62Simulator::EndCall() {
+    m_network.Close();
+    for (const auto& [port, text] : m_module->DropDataCalls()) {
+        Schedule(port, 0, text);
+    }
+    // The bytes written last may still be on their way into the line's input when the write is
+    // done; the first look is a moment later.
+    const auto due = std::max(Clock::now(), m_busyUntil[CEls62Module::kDataPort]) +
+                     milliseconds(kCarrierCheckMs);
+    m_schedule.push_back({due,
+                          Kind::LineHangUp,
+                          CEls62Module::kDataPort,
+                          {},
+                          {},
+                          due + milliseconds(kCarrierDropMs)});
+}
+
+void CEls62Simulator::HangUpDataLine(Clock::time_point latest) {
+    // A pty has no carrier to drop: the line is closed, which the host sees as a hang-up, and the
+    // port comes back as a new pty. A hang-up discards what the host has not read, so it waits
+    // (briefly) until the host has read NO CARRIER, as a modem drops its carrier after it.
+    CPseudoTerminal& line = m_ports[CEls62Module::kDataPort];
+    if (line.Unread() > 0 && Clock::now() < latest) {
+        m_schedule.push_back({Clock::now() + milliseconds(kCarrierCheckMs),
+                              Kind::LineHangUp,
+                              CEls62Module::kDataPort,
+                              {},
+                              {},
+                              latest});
+        return;
+    }
+    line.Close();
+    m_input[CEls62Module::kDataPort].clear();
+    std::string error;
+    if (!line.Open(&error)) {
+        DoUnplug(true);  // no pty to be had: the device is gone
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_portPaths[CEls62Module::kDataPort] = line.SlavePath();
+}
+
 void CEls62Simulator::DoUnplug(bool end) {
     if (!m_bPlugged) {
         m_bEnded = m_bEnded || end;
         return;
     }
+    m_network.Close();
     for (auto& port : m_ports) {
         port.Close();
     }
     // What the module was still to write goes with it; the timeline goes on.
-    std::erase_if(m_schedule, [](const Scheduled& item) { return item.kind == Kind::Write; });
+    std::erase_if(m_schedule, [](const Scheduled& item) { return item.kind != Kind::Action; });
     m_bPlugged = false;
     m_bEnded = end;
     CallHandler(m_onUnplug);

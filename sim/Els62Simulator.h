@@ -12,6 +12,7 @@
 
 #include "modem/posix/WakePipe.h"
 #include "sim/Els62Module.h"
+#include "sim/NetworkSide.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/Scenario.h"
 
@@ -21,7 +22,8 @@ namespace sim {
 // its own answers commands with the scenario's latency and write splitting, runs the
 // scenario's timeline, unplugs the device (closes both ports) when the scenario says so and
 // plugs it back in (a new pair of ports, a module started afresh with the same SIM). The run
-// ends at an unplug that no replug follows.
+// ends at an unplug that no replug follows. With a network side in the scenario, a data call
+// on the data port carries its bytes to and from that command until either end stops it.
 class CEls62Simulator {
   public:
     explicit CEls62Simulator(Scenario scenario);
@@ -64,13 +66,14 @@ class CEls62Simulator {
     bool WaitUntilEnded(std::chrono::milliseconds timeout) const;
 
   private:
-    enum class Kind { Write, Action };
+    enum class Kind { Write, Action, LineHangUp };
     struct Scheduled {
         std::chrono::steady_clock::time_point due;
         Kind kind;
         int port;
         std::string bytes;  // Write: the bytes; Action: unused
         TimedAction action;
+        std::chrono::steady_clock::time_point latest;  // LineHangUp: the carrier's last moment
     };
     struct Request {
         enum class What { Unplug, UnplugForReplug, Replug, Send, Drop } what;
@@ -85,9 +88,19 @@ class CEls62Simulator {
     void Schedule(int port, int delayMs, const std::string& bytes);
     void RunAction(const TimedAction& action);
     void WriteAll(int port, const std::string& bytes);
+    static void WriteAllTo(int fd, const std::string& bytes);
     void TakeRequests();
     void DoUnplug(bool end);
     void DoReplug();
+    // The network ends the data call.
+    void Drop();
+    // The data port entered data mode: the network side takes the call.
+    void StartCall();
+    // The call with the network side ends: the relay stops, then NO CARRIER and the line is hung
+    // up, as a modem drops its carrier.
+    void EndCall();
+    void RelayFromNetwork();
+    void HangUpDataLine(std::chrono::steady_clock::time_point latest);
     // A replug is still to come in the timeline.
     bool ReplugScheduled() const;
 
@@ -95,6 +108,7 @@ class CEls62Simulator {
     std::unique_ptr<CEls62Module> m_module;  // a new one at every replug
     bool m_bPlugged = true;                  // simulator thread only
     CPseudoTerminal m_ports[2];
+    CNetworkSide m_network;
     std::string m_input[2];
     std::chrono::steady_clock::time_point m_busyUntil[2];
     std::vector<Scheduled> m_schedule;

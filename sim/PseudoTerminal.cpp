@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <cerrno>
@@ -31,6 +32,11 @@ bool CPseudoTerminal::Open(std::string* error) {
     m_slave = std::move(slave);
     m_slavePath = name;
     return true;
+}
+
+int CPseudoTerminal::Unread() const {
+    int count = 0;
+    return m_slave.Valid() && ::ioctl(m_slave.Get(), TIOCINQ, &count) == 0 ? count : 0;
 }
 
 void CPseudoTerminal::Close() {

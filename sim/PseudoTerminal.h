@@ -14,6 +14,8 @@ class CPseudoTerminal {
     bool Open(std::string* error);
     int Master() const { return m_master.Get(); }
     const std::string& SlavePath() const { return m_slavePath; }
+    // Bytes written to the client that it has not read yet.
+    int Unread() const;
     // Closes both ends: the client's reads fail as they do on an unplugged device.
     void Close();
 

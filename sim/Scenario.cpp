@@ -194,6 +194,8 @@ class Parser {
             s.replies[Trim(rest.substr(0, arrow))].push_back(Unescape(rest.substr(arrow + 4)));
         } else if (keyword == "unplug-on" && !rest.empty()) {
             s.unplugOnCommand = rest;
+        } else if (keyword == "network-side" && !rest.empty()) {
+            s.networkSide = rest;
         } else if (keyword == "at") {
             return TimedLine(s, rest);
         } else if (keyword == "dial") {

@@ -69,6 +69,10 @@ struct Scenario {
     std::optional<std::string> unplugOnCommand;
     std::vector<TimedAction> timeline;
 
+    // A shell command that plays the network's end of a data call on the data port: its
+    // standard input and output carry the call's bytes. Empty: data mode only waits for "+++".
+    std::string networkSide;
+
     DialBehaviour dial;
     bool hangUpFails = false;  // the dial-up service refuses every hang-up
     unsigned rxBytesPerSecond = 48000;

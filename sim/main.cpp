@@ -1,19 +1,19 @@
 // els62-sim: the QP-715's cellular module on two pseudo-terminals, for trying the connection
 // manager without hardware.
 
-#include <csignal>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "sim/Els62Simulator.h"
+#include "sim/SimulatorRegistry.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnSignal(int) {
-    g_interrupted = 1;
-}
 
 constexpr const char* kHelp = R"(Usage: els62-sim [SCENARIO-FILE]
 
@@ -25,7 +25,9 @@ Standard output:
   line 2  the data port, which answers the dial string ATD*99# with CONNECT
 
 It runs until interrupted (Ctrl-C), until the scenario unplugs the device or
-until the scenario ends.
+until the scenario ends. While it runs, qp715-manager --simulate and
+qp715-cli --simulate (without a scenario of their own) use it instead of a
+simulator of their own.
 
 Without a scenario file it simulates a ready SIM on an LTE network (MCC 262,
 MNC 01) with a good signal, where any APN answers the ping.
@@ -65,17 +67,42 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Signals are taken by sigwait below, never by a handler: the main thread sleeps until
+    // Ctrl-C, a termination request or the simulator's own end, whichever comes first.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGUSR1}) {
+        sigaddset(&signals, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
     sim::CEls62Simulator simulator(*loaded.scenario);
     std::string error;
     if (!simulator.Start(&error)) {
         std::cerr << "els62-sim: " << error << "\n";
         return 1;
     }
-    std::cout << simulator.AtPortPath() << "\n" << simulator.DataPortPath() << std::endl;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    while (!g_interrupted && !simulator.WaitUntilEnded(std::chrono::milliseconds(100))) {
+
+    const std::string scenarioFile =
+        argc == 2 ? std::filesystem::absolute(argv[1]).string() : std::string();
+    sim::CSimulatorRegistration registration;
+    simulator.SetUnplugHandler([&] { registration.Withdraw(); });
+    simulator.SetReplugHandler([&] {
+        registration.Publish(simulator.AtPortPath(), simulator.DataPortPath(), scenarioFile);
+    });
+    if (!registration.Publish(simulator.AtPortPath(), simulator.DataPortPath(), scenarioFile)) {
+        std::cerr << "els62-sim: cannot announce the ports in " << sim::RegistryDirectory() << "\n";
     }
+    // Printed once announced, so that whoever reads the ports finds the announcement too.
+    std::cout << simulator.AtPortPath() << "\n" << simulator.DataPortPath() << std::endl;
+
+    std::jthread endWatch([&simulator] {
+        while (!simulator.WaitUntilEnded(std::chrono::hours(1))) {
+        }
+        ::kill(::getpid(), SIGUSR1);
+    });
+    int signal = 0;
+    sigwait(&signals, &signal);
     simulator.Stop();
     return 0;
 }

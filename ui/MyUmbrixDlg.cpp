@@ -150,7 +150,14 @@ void CMyUmbrixDlg::OnInitDialog() {
     m_bStartedWithPin = false;
     m_bModemHeard = false;
     m_bApnSearchEnded = false;
-    m_pModem->Start(&m_loop);
+    if (!m_pModem->Start(&m_loop) && m_pModem->m_bPortInUse) {
+        // Two dialogues on one port would answer each other's commands.
+        m_view.MessageBox(
+            "The modem's port " + m_pModem->GetPortName() + " is in use by another program.",
+            "Error");
+        PostToSelf(WM_CLOSE);
+        return;
+    }
     m_bAutoConnectPending =
         AppProfile().GetProfileString(kSectionConfig, kValueAutoConnect) == kAutoConnectOn;
     m_view.SetChecked(IDC_AUTO_START, m_bAutoConnectPending);

@@ -5,9 +5,6 @@
 
 namespace {
 
-// Codes of pppd's own exit reasons that RAS has no error for: kPppdErrorBase + exit status.
-constexpr unsigned kPppdErrorBase = 21000;
-
 bool Contains(const std::string& line, const char* part) {
     return line.find(part) != std::string::npos;
 }
@@ -43,6 +40,11 @@ std::vector<unsigned> CPppdProgress::OnLine(const std::string& line) {
     if (Contains(line, "Connect: ")) {
         return Reach({RASCS_DeviceConnected, RASCS_AllDevicesConnected, RASCS_Authenticate});
     }
+    if (Contains(line, "authentication failed") ||
+        Contains(line, "Failed to authenticate ourselves")) {
+        m_bAuthRefused = true;
+        return {};
+    }
     if (Contains(line, "authentication succeeded")) {
         return Reach({RASCS_Authenticated});
     }
@@ -76,18 +78,28 @@ unsigned PppdExitError(int exitStatus) {
     }
 }
 
-std::optional<std::string> PppdErrorText(unsigned code) {
+std::optional<std::string> PppdErrorText(unsigned code, const std::string& pppdSaid,
+                                         const std::string& peersFile) {
+    const std::string reason = pppdSaid.empty() ? " (see the system log)." : ": " + pppdSaid;
+    if (code == kPppdPeersFileMissing) {
+        return "The pppd peers file " + peersFile +
+               " is not installed (cmake --install puts it there); without it only root may "
+               "dial.";
+    }
+    if (code == kPppdNotPermitted) {
+        return "This user may not run pppd; members of the group dip may (log in again after "
+               "joining it).";
+    }
     if (code < kPppdErrorBase || code > kPppdErrorBase + 255) {
         return std::nullopt;
     }
     switch (code - kPppdErrorBase) {
         case 1:
-            return "pppd stopped with a fatal error (see the system log).";
+            return "pppd stopped with a fatal error" + reason;
         case 2:
-            return "pppd refused the dial-up options (is /etc/ppp/peers/qp715-manager "
-                   "installed?).";
+            return "pppd refused the dial-up options" + reason;
         case 3:
-            return "pppd is not allowed to run for this user (is the user in the group dip?).";
+            return "pppd is not installed setuid root here, so only root may dial.";
         case 4:
             return "The kernel has no PPP support (the module ppp_generic is missing).";
         case 9:

@@ -12,7 +12,9 @@
 #include "dialup/RasErrors.h"
 #include "dialup/pppd/PppdConfig.h"
 #include "dialup/pppd/PppdProgress.h"
+#include "modem/posix/SpawnAttributes.h"
 #include "stores/UserFiles.h"
+#include "text/Utf8.h"
 
 extern char** environ;
 
@@ -41,7 +43,7 @@ CPppdRas::~CPppdRas() {
     std::lock_guard lock(m_mutex);
     if (m_link) {
         m_link->hungUp = true;
-        ::kill(m_link->pid, SIGTERM);
+        Terminate(*m_link);
         m_ended.push_back(std::move(m_link));
     }
     // Each link's thread joins as it goes: pppd ends on SIGTERM within its own time-outs.
@@ -78,8 +80,15 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
     if (m_link) {
         return ERROR_DEVICE_NOT_READY;
     }
-    if (::access(m_pppd.c_str(), X_OK) != 0) {
+    const bool peersInstalled = fs::exists(m_peersFile);
+    if (!peersInstalled && ::geteuid() != 0) {
+        return kPppdPeersFileMissing;
+    }
+    if (::access(m_pppd.c_str(), F_OK) != 0) {
         return ERROR_DIAL_SERVICE_MISSING;
+    }
+    if (::access(m_pppd.c_str(), X_OK) != 0) {
+        return kPppdNotPermitted;  // Debian's pppd runs for root and the group dip only
     }
     const auto dialOptions = PppdDialOptions(params.userName);
     const fs::path dialFile = m_folder / (params.entryName + ".dial");
@@ -102,12 +111,17 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
 
     const std::string entryFile = EntryFile(params.entryName).string();
     const std::string dialFileName = dialFile.string();
-    std::vector<std::string> args = {m_pppd,       "file",          entryFile,    "file",
-                                     dialFileName, "nodetach",      "logfd",      "2",
-                                     "plugin",     "passwordfd.so", "passwordfd", "3"};
-    if (fs::exists(m_peersFile)) {
-        args.insert(args.begin() + 1, {"call", m_peersFile.filename().string()});
+    // Only options that pppd takes from any user stand here; the privileged ones are in the
+    // peers file, or here when root dials without it.
+    std::vector<std::string> args = {m_pppd};
+    if (peersInstalled) {
+        args.insert(args.end(), {"call", m_peersFile.filename().string()});
     }
+    args.insert(args.end(), {"file", entryFile, "file", dialFileName, "nodetach", "logfd", "2"});
+    if (!peersInstalled) {
+        args.insert(args.end(), {"plugin", "passwordfd.so"});
+    }
+    args.insert(args.end(), {"passwordfd", "3"});
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
@@ -120,22 +134,12 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
     posix_spawn_file_actions_adddup2(&actions, logWrite.Get(), 1);
     posix_spawn_file_actions_adddup2(&actions, logWrite.Get(), 2);
     posix_spawn_file_actions_adddup2(&actions, passwordRead.Get(), 3);
-    // pppd starts with no signal blocked, whatever the front end blocks for its own threads:
-    // the hang-up is a SIGTERM.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // pppd starts with no signal blocked: the hang-up is a SIGTERM.
+    const CSpawnAttributes attributes;
     pid_t pid = -1;
     const int spawned =
-        posix_spawn(&pid, m_pppd.c_str(), &actions, &attributes, argv.data(), environ);
+        posix_spawn(&pid, m_pppd.c_str(), &actions, attributes.Get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         return ERROR_DIAL_SERVICE_MISSING;
     }
@@ -172,6 +176,7 @@ void CPppdRas::RunLink(Link* link, RasDialNotifier notify) {
         }
     };
     report(progress.Start());
+    std::string said;  // pppd's last line: the reason when it fails
     std::string pending;
     char buffer[512];
     for (ssize_t got; (got = ::read(link->log.Get(), buffer, sizeof buffer)) != 0;) {
@@ -183,20 +188,46 @@ void CPppdRas::RunLink(Link* link, RasDialNotifier notify) {
         }
         pending.append(buffer, static_cast<std::size_t>(got));
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            report(progress.OnLine(pending.substr(0, end)));
+            const std::string line = pending.substr(0, end);
+            report(progress.OnLine(line));
+            if (line.find_first_not_of(" \t\r") != std::string::npos) {
+                said = DisplayText(line.substr(0, 200));
+            }
             pending.erase(0, end + 1);
         }
     }
-    int status = 0;
-    while (::waitpid(link->pid, &status, 0) < 0 && errno == EINTR) {
+    // pppd stays a zombie until it is reaped under the lock that every signal to it takes, so a
+    // hang-up never reaches a process that has its id later.
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(link->pid), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
     }
+    int status = 0;
     const unsigned lastState = link->state;
+    const bool failed = !link->hungUp && !progress.Connected();
+    {
+        std::lock_guard lock(m_mutex);
+        while (::waitpid(link->pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        link->reaped = true;
+        if (failed) {
+            m_pppdSaid = said;
+        }
+    }
     link->state = RASCS_Disconnected;
-    if (link->hungUp || progress.Connected()) {
+    if (!failed) {
         return;  // a hang-up, or a drop that the monitor notices by the state
     }
-    const unsigned error = WIFEXITED(status) ? PppdExitError(WEXITSTATUS(status)) : 0;
+    const unsigned error = progress.AuthenticationRefused() ? ERROR_AUTHENTICATION_FAILURE
+                           : WIFEXITED(status)              ? PppdExitError(WEXITSTATUS(status))
+                                                            : 0;
     notify(0, lastState, error != 0 ? error : ERROR_PORT_DISCONNECTED);
+}
+
+void CPppdRas::Terminate(Link& link) {
+    if (!link.reaped) {
+        ::kill(link.pid, SIGTERM);
+    }
 }
 
 CPppdRas::Link* CPppdRas::Find(HRASCONN handle) const {
@@ -210,7 +241,7 @@ unsigned CPppdRas::HangUp(HRASCONN handle) {
         return ERROR_INVALID_HANDLE;
     }
     link->hungUp = true;
-    ::kill(link->pid, SIGTERM);
+    Terminate(*link);
     // Released at once; pppd ends the link in the background.
     m_ended.push_back(std::move(m_link));
     return 0;
@@ -239,7 +270,12 @@ unsigned CPppdRas::GetConnectionStatistics(HRASCONN handle, RasStatistics* stati
 }
 
 std::optional<std::string> CPppdRas::GetErrorString(unsigned code) {
-    if (const auto text = PppdErrorText(code)) {
+    std::string said;
+    {
+        std::lock_guard lock(m_mutex);
+        said = m_pppdSaid;
+    }
+    if (const auto text = PppdErrorText(code, said, m_peersFile.string())) {
         return text;
     }
     return RasErrorText(code);

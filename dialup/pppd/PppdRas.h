@@ -20,9 +20,9 @@
 // them, the user name in a per-dial options file and the password through a pipe (pppd's
 // passwordfd plugin), so neither ever stands on a command line or in a file others can read.
 // pppd's log lines become the progress reports; the interface's counters the statistics;
-// a hang-up ends pppd. When the peers file is installed, pppd takes the options it accepts only
-// from a privileged file (noauth, the connect command) from there, so users of the group dip
-// can dial without root.
+// a hang-up ends pppd. pppd takes the options it accepts only from a privileged source (the
+// password plugin, noauth) from the installed peers file, so users of the group dip can dial;
+// without that file only root can, with those options on the command line.
 class CPppdRas : public IRasApi {
   public:
     // devicePathOf gives the tty of the device named in the entry (empty: not present).
@@ -46,6 +46,7 @@ class CPppdRas : public IRasApi {
     struct Link {
         HRASCONN handle = kNoRasConn;
         pid_t pid = -1;
+        bool reaped = false;  // guarded by m_mutex, as every signal to pid is
         std::atomic<unsigned> state{0};
         std::atomic<bool> hungUp{false};
         std::mutex mutex;  // guards interface and connectedAt
@@ -57,6 +58,9 @@ class CPppdRas : public IRasApi {
 
     void RunLink(Link* link, RasDialNotifier notify);
     Link* Find(HRASCONN handle) const;
+    // Ends pppd unless it has ended and been reaped (its id may be another program's by then).
+    // With m_mutex held.
+    static void Terminate(Link& link);
 
     const std::filesystem::path m_folder;
     const std::function<std::string(const std::string&)> m_devicePathOf;
@@ -65,6 +69,7 @@ class CPppdRas : public IRasApi {
 
     mutable std::mutex m_mutex;
     std::string m_entryName;
+    std::string m_pppdSaid;  // the last line pppd wrote before the last failed dial
     std::unique_ptr<Link> m_link;
     std::vector<std::unique_ptr<Link>> m_ended;  // hung up; their threads end on their own
     HRASCONN m_nextHandle = 1;

@@ -91,7 +91,7 @@ void CSimulatedRas::RunLink(std::stop_token stop, Link* link, std::string dataPo
 
     if (!step(RASCS_OpenPort))
         return;
-    if (dataPort.empty() || !link->port->Open(dataPort)) {
+    if (dataPort.empty() || link->port->Open(dataPort) != ISerialPort::OpenResult::Opened) {
         fail(RASCS_OpenPort, ERROR_DEVICE_NOT_READY);
         return;
     }

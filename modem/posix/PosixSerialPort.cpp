@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,13 +43,26 @@ std::unique_ptr<ISerialPort> MakeSerialPort() {
     return std::make_unique<CPosixSerialPort>();
 }
 
-bool CPosixSerialPort::Open(const std::string& portName) {
+ISerialPort::OpenResult CPosixSerialPort::Open(const std::string& portName) {
     CUniqueFd fd(::open(portName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.Valid() || !::isatty(fd.Get()) || !Configure(fd.Get())) {
-        return false;
+    if (!fd.Valid()) {
+        // EBUSY: another program holds the tty in exclusive mode.
+        return errno == EBUSY ? OpenResult::InUse : OpenResult::Failed;
     }
+    if (!::isatty(fd.Get())) {
+        return OpenResult::Failed;
+    }
+    // The lock keeps out every copy of this program, root's too; exclusive mode keeps out other
+    // programs that open the tty after us (terminal programs, a modem daemon).
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK ? OpenResult::InUse : OpenResult::Failed;
+    }
+    if (!Configure(fd.Get())) {
+        return OpenResult::Failed;
+    }
+    ::ioctl(fd.Get(), TIOCEXCL);  // refused by some drivers; the lock still holds
     m_fd = std::move(fd);
-    return true;
+    return OpenResult::Opened;
 }
 
 int CPosixSerialPort::ReadBurst(char* buffer, int size, int waitMs) {
@@ -109,5 +124,8 @@ bool CPosixSerialPort::Write(std::string_view data) {
 }
 
 void CPosixSerialPort::Close() {
+    if (m_fd.Valid()) {
+        ::ioctl(m_fd.Get(), TIOCNXCL);  // the tty would stay exclusive after us otherwise
+    }
     m_fd.Reset();
 }

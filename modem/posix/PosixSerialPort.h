@@ -8,7 +8,7 @@
 // millisecond, like a Windows read with an inter-byte time-out of 1 ms.
 class CPosixSerialPort : public ISerialPort {
   public:
-    bool Open(const std::string& portName) override;
+    OpenResult Open(const std::string& portName) override;
     int ReadBurst(char* buffer, int size, int waitMs) override;
     void InterruptRead() override;
     bool Write(std::string_view data) override;

@@ -27,19 +27,24 @@ void CSimulatedDevices::Plug(sim::CEls62Simulator& simulator) {
     m_notify(DBT_DEVICEARRIVAL, simulator.DataPortPath());
 }
 
+std::vector<DeviceInfo> SimulatedModemDevices(const std::string& atPort,
+                                              const std::string& dataPort) {
+    DeviceInfo at;
+    at.portName = atPort;
+    at.description = kAtPortText;
+    at.friendlyName = std::string(kAtPortText) + " (" + atPort + ")";
+    DeviceInfo modem;
+    modem.portName = dataPort;
+    modem.description = kModemDeviceText;
+    modem.friendlyName = kModemDeviceText;
+    modem.isModem = true;
+    return {at, modem};
+}
+
 std::vector<DeviceInfo> CSimulatedDevices::Devices() {
     std::lock_guard lock(m_mutex);
     if (m_simulator == nullptr) {
         return {};
     }
-    DeviceInfo atPort;
-    atPort.portName = m_simulator->AtPortPath();
-    atPort.description = kAtPortText;
-    atPort.friendlyName = std::string(kAtPortText) + " (" + m_simulator->AtPortPath() + ")";
-    DeviceInfo modem;
-    modem.portName = m_simulator->DataPortPath();
-    modem.description = kModemDeviceText;
-    modem.friendlyName = kModemDeviceText;
-    modem.isModem = true;
-    return {atPort, modem};
+    return SimulatedModemDevices(m_simulator->AtPortPath(), m_simulator->DataPortPath());
 }

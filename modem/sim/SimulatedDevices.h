@@ -5,6 +5,10 @@
 #include "modem/DeviceList.h"
 #include "sim/Els62Simulator.h"
 
+// The module's two devices as discovery sees them, on these ports.
+std::vector<DeviceInfo> SimulatedModemDevices(const std::string& atPort,
+                                              const std::string& dataPort);
+
 // The module simulator as a device of the machine: while plugged in, its AT port is a port
 // device with the module's AT-port description and its data port a modem-class device with the
 // module's friendly name, so discovery finds it as it finds the real modem. Plugging in (and

@@ -10,6 +10,8 @@
 #include <future>
 
 #include "modem/ModemEvents.h"
+#include "sim/SimulatorRegistry.h"
+#include "tests/support/Files.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/EventLine.h"
 
@@ -38,6 +40,65 @@ Result RunCli(const std::string& arguments) {
     return result;
 }
 
+// A program of ours running beside the test, its standard output read through a pipe.
+class CChild {
+  public:
+    explicit CChild(std::vector<std::string> args) {
+        int out[2];
+        if (::pipe(out) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        m_out = out[0];
+    }
+    ~CChild() {
+        if (m_pid > 0) {
+            Interrupt(SIGKILL);
+        }
+        if (m_out >= 0) {
+            ::close(m_out);
+        }
+    }
+    CChild(const CChild&) = delete;
+    CChild& operator=(const CChild&) = delete;
+
+    // What it printed until the text appeared or its output ended.
+    std::string ReadUntil(const std::string& text) {
+        char buffer[1024];
+        for (ssize_t got; m_output.find(text) == std::string::npos &&
+                          (got = ::read(m_out, buffer, sizeof buffer)) > 0;) {
+            m_output.append(buffer, static_cast<std::size_t>(got));
+        }
+        return m_output;
+    }
+    // Sends the signal and returns the exit status, or -1 when it did not exit by itself.
+    int Interrupt(int signal) {
+        ::kill(m_pid, signal);
+        int status = 0;
+        const bool reaped = ::waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = -1;
+        return reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_output;
+};
+
 std::string ProfileName() {
     return std::string("qp715-cli-test-") + std::to_string(::getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -55,13 +116,15 @@ TEST(CliOptions, ParsesEveryOptionAndRefusesTheRest) {
     EXPECT_EQ(parsed.options->seconds, 5);
     EXPECT_TRUE(parsed.options->connect);
     EXPECT_EQ(parsed.options->profile, "p");
+    EXPECT_FALSE(parsed.options->pppdWithSimulator);
+    EXPECT_TRUE(ParseCliOptions({"--simulate", "--dialer=pppd"}).options->pppdWithSimulator);
     EXPECT_EQ(ParseCliOptions({"--port", "/dev/ttyACM0"}).options->port, "/dev/ttyACM0");
 
     const std::vector<std::vector<std::string>> bad = {
         {"--frobnicate"},    {"--port"},        {"--port="},
         {"--seconds", "x"},  {"--seconds=-1"},  {"--port", "/dev/x", "--simulate"},
         {"--seconds", "5s"}, {"--pin", "12a4"}, {"--pin", "1\"\r\nAT"},
-        {"--pin", "123"}};
+        {"--pin", "123"},    {"--dialer=pppd"}, {"--simulate", "--dialer", "sim"}};
     for (const auto& arguments : bad) {
         const auto result = ParseCliOptions(arguments);
         EXPECT_FALSE(result.options) << arguments[0];
@@ -170,6 +233,18 @@ TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
     }
 }
 
+TEST(Cli, AFailedDialSaysWhyInWords) {
+    const std::string scenario = ::testing::TempDir() + "/refused-" + ProfileName() + ".scn";
+    std::ofstream(scenario) << "dial fail 5 691\n";
+    const Result result =
+        RunCli("--simulate=" + scenario + " --connect --seconds 3 --profile " + ProfileName());
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("WM_RASDIAL_EVENT RASCS_Authenticate 691\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("qp715-cli: The user name or password"), std::string::npos)
+        << result.output;
+}
+
 TEST(Cli, EndingWhileADialIsStillUnderWayIsClean) {
     // The network never answers the dial: the run ends while the dial's own thread waits.
     const std::string scenario = ::testing::TempDir() + "/ringing-" + ProfileName() + ".scn";
@@ -189,34 +264,26 @@ TEST(Cli, EndingWhileADialIsStillUnderWayIsClean) {
 }
 
 TEST(Cli, CtrlCEndsTheRunCleanly) {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string profile = ProfileName();
-    std::vector<std::string> args = {QP715_CLI, "--simulate", "--profile", profile};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, QP715_CLI, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string output;
-    char buffer[1024];
-    for (ssize_t got; output.find("MODEM_EVENT_PASSWORD") == std::string::npos &&
-                      (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
+    CChild cli({QP715_CLI, "--simulate", "--profile", ProfileName()});
+    const std::string output = cli.ReadUntil("MODEM_EVENT_PASSWORD");
     ASSERT_NE(output.find("MODEM_EVENT_PASSWORD"), std::string::npos) << output;
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ::close(out[0]);
-    EXPECT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(cli.Interrupt(SIGINT), 0);
+}
+
+TEST(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
+    CTempFolder runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    CChild simulator({ELS62_SIM});
+    const std::string ports = simulator.ReadUntil("\n");
+    const std::string atPort = ports.substr(0, ports.find('\n'));
+    ASSERT_FALSE(atPort.empty());
+    ASSERT_EQ(sim::RunningSimulators().size(), 1u);
+
+    const Result result = RunCli("--simulate --seconds 3 --profile " + ProfileName());
+    EXPECT_NE(result.output.find("using the running els62-sim on " + atPort), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("MODEM_EVENT_APN "), std::string::npos) << result.output;
+
+    EXPECT_EQ(simulator.Interrupt(SIGTERM), 0);
+    EXPECT_TRUE(sim::RunningSimulators().empty());
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -50,23 +53,51 @@ constexpr const char* kRecordedLog[] = {
     "Script /etc/ppp/ip-up started (pid 4250)",
 };
 
+// Options that pppd takes only from root or from a root-owned file: those marked OPT_PRIV in
+// pppd 2.4.9's option tables (Debian 12).
+constexpr const char* kPrivilegedOptions =
+    "noauth name enable-session privgroup allow-ip allow-number replacedefaultroute domain "
+    "linkname ifname defaultroute-metric ip-up-script ip-down-script plugin nolock";
+
 class PppdTest : public ::testing::Test {
   protected:
-    // A stand-in for pppd (the kernel here has no PPP): it keeps its arguments and the password
-    // it reads from descriptor 3, writes the recorded log to its standard error and then either
-    // waits to be hung up or exits with the given status.
-    std::string FakePppd(int exitStatus, int logLines) {
+    // A stand-in for pppd (the kernel here has no PPP), started for a member of dip: like pppd
+    // it refuses privileged options on its command line and in the files named with "file"
+    // (the peers file named with "call" is root's). It keeps its arguments, its process id and
+    // the password it reads from descriptor 3, writes the recorded log (and a line of its own)
+    // to its standard error and then either waits to be hung up or exits with the given status.
+    std::string FakePppd(int exitStatus, int logLines, const std::string& lastLine = "") {
         const fs::path script = folder / "pppd";
         std::string text = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (folder / "args").string() +
-                           "'\ncat <&3 > '" + (folder / "password").string() + "'\n";
+                           "'\necho $$ > '" + (folder / "pid").string() + "'\n" +
+                           "files=; take=\nfor a in \"$@\"; do\n"
+                           "  [ -n \"$take\" ] && files=\"$files $a\"; take=\n"
+                           "  [ \"$a\" = file ] && take=1\n"
+                           "  for p in " +
+                           kPrivilegedOptions +
+                           "; do\n"
+                           "    if [ \"$a\" = $p ] || grep -qx \"$p.*\" $files /dev/null; then\n"
+                           "      echo \"pppd: using the $p option requires root privilege\" >&2\n"
+                           "      exit 2\n    fi\n  done\ndone\n"
+                           "cat <&3 > '" +
+                           (folder / "password").string() + "'\n";
         for (int i = 0; i < logLines; ++i) {
             text += std::string("echo '") + kRecordedLog[i] + "' >&2\n";
         }
+        text += "echo '" + lastLine + "' >&2\n";
         text += exitStatus < 0 ? "trap 'exit 5' TERM\nwhile true; do sleep 0.05; done\n"
                                : "exit " + std::to_string(exitStatus) + "\n";
         std::ofstream(script) << text;
         fs::permissions(script, fs::perms::owner_all);
         return script.string();
+    }
+
+    // A peers file as installed, with what pppd takes from a privileged file only.
+    fs::path InstalledPeers() {
+        const fs::path peers = folder / "qp715-manager";
+        fs::copy_file(QP715_SOURCE_DIR "/resources/ppp/qp715-manager", peers,
+                      fs::copy_options::overwrite_existing);
+        return peers;
     }
 
     CTempFolder temp;
@@ -152,9 +183,9 @@ TEST(PppdProgress, ExitStatusesBecomeErrorsWithTexts) {
         {8, ERROR_NO_ANSWER, "did not answer"},
         {16, ERROR_PORT_DISCONNECTED, "closed before"},
         {19, ERROR_AUTHENTICATION_FAILURE, "user name or password"},
-        {3, 21003, "group dip"},
+        {3, 21003, "only root"},
         {4, 21004, "no PPP support"},
-        {2, 21002, "/etc/ppp/peers/qp715-manager"},
+        {2, 21002, "refused the dial-up options (see the system log)"},
         {42, 21042, "status 42"},
     };
     CPppdRas ras("/tmp", [](const std::string&) { return std::string(); });
@@ -167,6 +198,13 @@ TEST(PppdProgress, ExitStatusesBecomeErrorsWithTexts) {
         }
     }
     EXPECT_FALSE(ras.GetErrorString(12345));
+    // What failed before pppd could start says so, with no guess at another cause.
+    const auto peers = ras.GetErrorString(kPppdPeersFileMissing);
+    ASSERT_TRUE(peers);
+    EXPECT_NE(peers->find("/etc/ppp/peers/qp715-manager is not installed"), std::string::npos);
+    const auto notPermitted = ras.GetErrorString(kPppdNotPermitted);
+    ASSERT_TRUE(notPermitted);
+    EXPECT_NE(notPermitted->find("group dip"), std::string::npos);
 }
 
 TEST_F(PppdTest, TheEntryFilesAreReadableByTheUserOnly) {
@@ -187,7 +225,8 @@ TEST_F(PppdTest, TheEntryFilesAreReadableByTheUserOnly) {
 TEST_F(PppdTest, ADialReportsPppdsProgressAndKeepsThePasswordOffTheCommandLine) {
     g_reports.clear();
     CPppdRas ras(
-        folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(-1, 11));
+        folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(-1, 11),
+        InstalledPeers());
     ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
     std::atomic<HRASCONN> handle{kNoRasConn};
     ASSERT_EQ(ras.Dial({"QP-715", "", "", "web", "s3cret!pw", ""}, Collect, &handle), 0u);
@@ -212,23 +251,30 @@ TEST_F(PppdTest, ADialReportsPppdsProgressAndKeepsThePasswordOffTheCommandLine) 
 }
 
 TEST_F(PppdTest, PppdEndingBeforeTheConnectionReportsItsError) {
-    g_reports.clear();
-    CPppdRas ras(
-        folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(19, 5));
-    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
-    std::atomic<HRASCONN> handle{kNoRasConn};
-    ASSERT_EQ(ras.Dial({"QP-715", "", "", "web", "wrong", ""}, Collect, &handle), 0u);
-    ASSERT_TRUE(Eventually([] {
-        const auto reports = Reports();
-        return !reports.empty() && reports.back().second != 0;
-    }));
-    EXPECT_EQ(Reports().back(),
-              (std::pair<unsigned, unsigned>{RASCS_Authenticate, ERROR_AUTHENTICATION_FAILURE}));
+    // A refused password is the error also when the network's hang-up ends pppd first.
+    const std::pair<int, const char*> ends[] = {{19, ""}, {16, "PAP authentication failed"}};
+    for (const auto& [status, line] : ends) {
+        g_reports.clear();
+        CPppdRas ras(
+            folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(status, 5, line),
+            InstalledPeers());
+        ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+        std::atomic<HRASCONN> handle{kNoRasConn};
+        ASSERT_EQ(ras.Dial({"QP-715", "", "", "web", "wrong", ""}, Collect, &handle), 0u);
+        ASSERT_TRUE(Eventually([] {
+            const auto reports = Reports();
+            return !reports.empty() && reports.back().second != 0;
+        }));
+        EXPECT_EQ(Reports().back(),
+                  (std::pair<unsigned, unsigned>{RASCS_Authenticate, ERROR_AUTHENTICATION_FAILURE}))
+            << status;
+    }
 }
 
 TEST_F(PppdTest, AMissingPppdIsRefusedWithAReadableError) {
     CPppdRas ras(
-        folder, [](const std::string&) { return "/dev/ttyACM1"; }, (folder / "no-pppd").string());
+        folder, [](const std::string&) { return "/dev/ttyACM1"; }, (folder / "no-pppd").string(),
+        InstalledPeers());
     ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
     std::atomic<HRASCONN> handle{kNoRasConn};
     const unsigned error = ras.Dial({"QP-715", "", "", "", "", ""}, Collect, &handle);
@@ -236,17 +282,123 @@ TEST_F(PppdTest, AMissingPppdIsRefusedWithAReadableError) {
     EXPECT_NE(ras.GetErrorString(error)->find("pppd"), std::string::npos);
 }
 
-TEST_F(PppdTest, WithThePeersFileInstalledItsPrivilegedOptionsAreUsed) {
-    const fs::path peers = folder / "qp715-manager";
-    std::ofstream(peers) << "noauth\n";
+TEST_F(PppdTest, AMemberOfDipDialsWithPrivilegedOptionsOnlyInThePeersFile) {
     g_reports.clear();
     CPppdRas ras(
-        folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(-1, 0), peers);
+        folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(-1, 11),
+        InstalledPeers());
     ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
     EXPECT_EQ(ReadFile(folder / "QP-715.options").find("connect"), std::string::npos);
     std::atomic<HRASCONN> handle{kNoRasConn};
-    ASSERT_EQ(ras.Dial({"QP-715", "", "", "", "", ""}, Collect, &handle), 0u);
-    ASSERT_TRUE(Eventually([&] { return ReadFile(folder / "args").size() > 0; }));
-    EXPECT_EQ(ReadFile(folder / "args").rfind("call\nqp715-manager\nfile\n", 0), 0u);
+    ASSERT_EQ(ras.Dial({"QP-715", "", "", "web", "pw", ""}, Collect, &handle), 0u);
+    ASSERT_TRUE(Eventually([] {
+        const auto reports = Reports();
+        return !reports.empty() &&
+               (reports.back().first == RASCS_Connected || reports.back().second != 0);
+    }));
+    EXPECT_EQ(Reports().back(), (std::pair<unsigned, unsigned>{RASCS_Connected, 0}));
+    const std::string args = ReadFile(folder / "args");
+    EXPECT_EQ(args.rfind("call\nqp715-manager\nfile\n", 0), 0u) << args;
+    EXPECT_NE(args.find("passwordfd\n3\n"), std::string::npos) << args;
+    // The password plugin comes from the installed file.
+    EXPECT_NE(ReadFile(folder / "qp715-manager").find("\nplugin passwordfd.so\n"),
+              std::string::npos);
     EXPECT_EQ(ras.HangUp(handle), 0u);
+}
+
+TEST_F(PppdTest, OptionsThatPppdRefusesAreReportedInItsOwnWords) {
+    g_reports.clear();
+    // pppd refusing an option of the peers file, in its own words.
+    const fs::path script = folder / "pppd";
+    std::ofstream(script) << "#!/bin/sh\necho \"pppd: In file /etc/ppp/peers/qp715-manager: "
+                             "unrecognized option 'nodeflate9'\" >&2\nexit 2\n";
+    fs::permissions(script, fs::perms::owner_all);
+    CPppdRas ras(
+        folder, [](const std::string&) { return "/dev/ttyACM1"; }, script.string(),
+        InstalledPeers());
+    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+    std::atomic<HRASCONN> handle{kNoRasConn};
+    ASSERT_EQ(ras.Dial({"QP-715", "", "", "", "", ""}, Collect, &handle), 0u);
+    ASSERT_TRUE(Eventually([] {
+        const auto reports = Reports();
+        return !reports.empty() && reports.back().second != 0;
+    }));
+    const auto text = ras.GetErrorString(Reports().back().second);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("unrecognized option 'nodeflate9'"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("installed?"), std::string::npos) << *text;
+}
+
+TEST_F(PppdTest, APppdThatMayNotRunForTheUserIsNotCalledMissing) {
+    const fs::path script = folder / "pppd";
+    std::ofstream(script) << "#!/bin/sh\n";
+    fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
+    if (::access(script.c_str(), X_OK) == 0) {
+        GTEST_SKIP() << "root may run any program";
+    }
+    CPppdRas ras(
+        folder, [](const std::string&) { return "/dev/ttyACM1"; }, script.string(),
+        InstalledPeers());
+    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+    std::atomic<HRASCONN> handle{kNoRasConn};
+    EXPECT_EQ(ras.Dial({"QP-715", "", "", "", "", ""}, Collect, &handle), kPppdNotPermitted);
+}
+
+// After pppd has ended and been reaped its process id is free; a hang-up must not signal the
+// process that gets it next. The kernel is asked to hand that id to a stand-in process, which
+// keeps SIGTERM blocked so that a signal sent to it stays visible as pending.
+TEST_F(PppdTest, AHangUpAfterPppdEndedSignalsNoOtherProcess) {
+    g_reports.clear();
+    CPppdRas ras(
+        folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(16, 11),
+        InstalledPeers());
+    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+    std::atomic<HRASCONN> handle{kNoRasConn};
+    ASSERT_EQ(ras.Dial({"QP-715", "", "", "", "", ""}, Collect, &handle), 0u);
+    unsigned state = 0;
+    ASSERT_TRUE(Eventually(
+        [&] { return ras.GetConnectStatus(handle, &state) == 0 && state == RASCS_Disconnected; }));
+    const pid_t pppdPid = std::stoi(ReadFile(folder / "pid"));
+
+    sigset_t term;
+    sigset_t previous;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, &previous);
+    pid_t heir = -1;
+    for (int attempt = 0; attempt < 100 && heir != pppdPid; ++attempt) {
+        if (heir > 0) {
+            ::kill(heir, SIGKILL);
+            ::waitpid(heir, nullptr, 0);
+        }
+        std::ofstream lastPid("/proc/sys/kernel/ns_last_pid");
+        lastPid << pppdPid - 1;
+        lastPid.close();
+        if (!lastPid) {
+            break;
+        }
+        heir = ::fork();
+        if (heir == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (heir != pppdPid) {
+        if (heir > 0) {
+            ::kill(heir, SIGKILL);
+            ::waitpid(heir, nullptr, 0);
+        }
+        GTEST_SKIP() << "cannot have a process id handed out again here";
+    }
+    ras.HangUp(handle);
+    const std::string status = ReadFile("/proc/" + std::to_string(heir) + "/status");
+    ::kill(heir, SIGKILL);
+    ::waitpid(heir, nullptr, 0);
+    for (const char* field : {"\nSigPnd:\t", "\nShdPnd:\t"}) {
+        const std::size_t at = status.find(field);
+        ASSERT_NE(at, std::string::npos) << status;
+        const auto pending = std::stoull(status.substr(at + 9, 16), nullptr, 16);
+        EXPECT_EQ(pending & (1ull << (SIGTERM - 1)), 0u) << "a hang-up signalled pid " << heir;
+    }
 }

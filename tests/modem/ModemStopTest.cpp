@@ -23,7 +23,7 @@ bool StopsWithoutHanging(CModem& modem) {
 class CCountingPort : public ISerialPort {
   public:
     explicit CCountingPort(std::atomic<int>* reads) : m_reads(reads) {}
-    bool Open(const std::string& name) override { return m_port->Open(name); }
+    OpenResult Open(const std::string& name) override { return m_port->Open(name); }
     int ReadBurst(char* buffer, int size, int waitMs) override {
         ++*m_reads;
         return m_port->ReadBurst(buffer, size, waitMs);

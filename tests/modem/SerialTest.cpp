@@ -46,7 +46,7 @@ class SerialTest : public ::testing::Test {
     void Open(const std::string& scenario = "") {
         simulator = StartSimulator(scenario);
         serial.m_pReceiver = &recorder;
-        ASSERT_TRUE(serial.Open(simulator->AtPortPath()));
+        ASSERT_EQ(serial.Open(simulator->AtPortPath()), ISerialPort::OpenResult::Opened);
     }
     void TearDown() override { serial.Close(); }
 
@@ -125,9 +125,20 @@ TEST_F(SerialTest, RefusesACommandThatDoesNotFitTheCommandBuffer) {
 
 TEST(Serial, OpenFailsOnAMissingPortAndCloseIsPromptAfterIt) {
     CSerial serial(MakeSerialPort());
-    EXPECT_FALSE(serial.Open("/dev/does-not-exist"));
+    EXPECT_EQ(serial.Open("/dev/does-not-exist"), ISerialPort::OpenResult::Failed);
     serial.Close();
     EXPECT_FALSE(serial.m_bOpen);
+}
+
+TEST(Serial, APortHeldByOneDialogueIsInUseForAnyOtherUntilItIsClosed) {
+    auto simulator = StartSimulator();
+    auto first = MakeSerialPort();
+    ASSERT_EQ(first->Open(simulator->AtPortPath()), ISerialPort::OpenResult::Opened);
+    // Another copy of the program (which may run as root, past the tty's exclusive mode).
+    EXPECT_EQ(MakeSerialPort()->Open(simulator->AtPortPath()), ISerialPort::OpenResult::InUse);
+    first->Close();
+    auto second = MakeSerialPort();
+    EXPECT_EQ(second->Open(simulator->AtPortPath()), ISerialPort::OpenResult::Opened);
 }
 
 TEST(Serial, ACommandQueuedBeforeOpenIsWrittenOnceTheWriterRuns) {
@@ -136,7 +147,7 @@ TEST(Serial, ACommandQueuedBeforeOpenIsWrittenOnceTheWriterRuns) {
     CSerial serial(MakeSerialPort());
     serial.m_pReceiver = &recorder;
     serial.QueueCommand("ATE0\r\n");
-    ASSERT_TRUE(serial.Open(simulator->AtPortPath()));
+    ASSERT_EQ(serial.Open(simulator->AtPortPath()), ISerialPort::OpenResult::Opened);
     EXPECT_TRUE(simulator->WaitForCommand("ATE0", 2s));
     serial.Close();
 }

@@ -33,7 +33,8 @@ TEST(Scenario, ReadsEveryKindOfLine) {
         "at 2 send \\r\\n+CIEV: rssi,1\\r\\n\n"
         "at 9 unplug\n"
         "dial fail 2 678\n"
-        "rates 1000 200 5000000000 7\n");
+        "rates 1000 200 5000000000 7\n"
+        "network-side exec pppd notty  auth \"x y\"\n");
     ASSERT_TRUE(result.scenario) << result.error;
     const sim::Scenario& s = *result.scenario;
     EXPECT_EQ(s.sim, sim::SimCard::PinNeeded);
@@ -63,6 +64,7 @@ TEST(Scenario, ReadsEveryKindOfLine) {
     EXPECT_EQ(s.rxBytesPerSecond, 1000u);
     EXPECT_EQ(s.rxBytesAtStart, 5000000000u);
     EXPECT_EQ(s.txBytesAtStart, 7u);
+    EXPECT_EQ(s.networkSide, "exec pppd notty  auth \"x y\"");  // for the shell as written
 }
 
 TEST(Scenario, TheOperatorNameIsEverythingAfterTheNetworkCode) {
@@ -98,6 +100,7 @@ TEST(Scenario, BadLinesNameTheirLine) {
         "at inf unplug",
         "network 262 01",
         "rates 1 2 3",
+        "network-side",
     };
     for (const char* line : bad) {
         const auto result = ParseScenario(std::string("# first\n") + line + "\n");

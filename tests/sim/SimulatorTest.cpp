@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "modem/SerialPort.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/Files.h"
 #include "tests/support/SimulatorFixture.h"
 
 using namespace std::chrono_literals;
@@ -32,7 +35,7 @@ TEST(Simulator, AReplugBringsANewPairOfPortsAndAModemStartedAfresh) {
                                                  "plugged " + simulator->DataPortPath()}));
     // The new AT port answers, with the echo of a module that has just started.
     auto port = MakeSerialPort();
-    ASSERT_TRUE(port->Open(simulator->AtPortPath()));
+    ASSERT_EQ(port->Open(simulator->AtPortPath()), ISerialPort::OpenResult::Opened);
     ASSERT_TRUE(port->Write("AT\r\n"));
     std::string answer;
     char buffer[256];
@@ -73,7 +76,7 @@ TEST(Simulator, ClearingTheCommandObserverWaitsForACallUnderWay) {
         clearedWhileRunning = cleared.load();
     });
     auto port = MakeSerialPort();
-    ASSERT_TRUE(port->Open(simulator->AtPortPath()));
+    ASSERT_EQ(port->Open(simulator->AtPortPath()), ISerialPort::OpenResult::Opened);
     ASSERT_TRUE(port->Write("AT\r\n"));
     {
         std::unique_lock lock(mutex);
@@ -95,4 +98,98 @@ TEST(Simulator, ClearingTheCommandObserverWaitsForACallUnderWay) {
     EXPECT_FALSE(clearedWhileRunning);
     port->Close();
     simulator->Stop();
+}
+
+namespace {
+
+// Reads from the port until what it has read contains the text; false on an error or after a
+// generous wait without it.
+bool ReadUntil(ISerialPort& port, const std::string& text, std::string* got) {
+    char buffer[256];
+    while (got->find(text) == std::string::npos) {
+        const int read = port.ReadBurst(buffer, sizeof buffer, 5000);
+        if (read <= 0) {
+            return false;
+        }
+        got->append(buffer, static_cast<std::size_t>(read));
+    }
+    return true;
+}
+
+// A simulator whose network side is the given shell command, which first writes its process id
+// into a file, and the data port dialled into a call with it; data written right after the dial
+// line, in the same write.
+struct CallWithNetwork {
+    explicit CallWithNetwork(const std::string& command, const std::string& data = "") {
+        simulator =
+            StartSimulator("network-side echo $$ > '" + pidFile.string() + "'; " + command + "\n");
+        dataPort = simulator->DataPortPath();
+        EXPECT_EQ(port->Open(dataPort), ISerialPort::OpenResult::Opened);
+        EXPECT_TRUE(port->Write("ATD*99#\r\n" + data));
+        std::string answer;
+        EXPECT_TRUE(ReadUntil(*port, "CONNECT\r\n", &answer)) << answer;
+        afterConnect = answer.substr(answer.find("CONNECT\r\n") + 9);
+        EXPECT_TRUE(Eventually([&] { return !ReadFile(pidFile).empty(); }));
+    }
+    // The network command has ended and been reaped.
+    bool NetworkEnded() const {
+        return ::kill(std::stoi(ReadFile(pidFile)), 0) != 0 && errno == ESRCH;
+    }
+
+    CTempFolder temp;
+    const std::filesystem::path pidFile = temp.Path() / "network.pid";
+    std::unique_ptr<sim::CEls62Simulator> simulator;
+    std::string dataPort;
+    std::unique_ptr<ISerialPort> port = MakeSerialPort();
+    std::string afterConnect;  // what the port gave after CONNECT while the dial was read
+};
+
+}  // namespace
+
+TEST(SimulatorNetworkSide, ADataCallCarriesItsBytesBothWaysUnchanged) {
+    // The host's first bytes may come with the dial line's LF.
+    CallWithNetwork call("exec cat", "~first");
+    // Binary bytes and an escape sequence are the call's data, not commands to the module.
+    const std::string data = std::string("\x7e\xff\x03\xc0\x21+++AT\r\x00\x7e", 13) + "end";
+    ASSERT_TRUE(call.port->Write(data));
+    std::string echoed = call.afterConnect;
+    ASSERT_TRUE(ReadUntil(*call.port, "end", &echoed)) << echoed;
+    EXPECT_EQ(echoed, "~first" + data);
+    call.simulator->Stop();
+    EXPECT_TRUE(call.NetworkEnded());
+}
+
+TEST(SimulatorNetworkSide, TheCallEndsWithTheNetworkADropOrAnUnplug) {
+    enum class End { NetworkStops, Drop, Unplug };
+    for (const End end : {End::NetworkStops, End::Drop, End::Unplug}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        // The network command answers three bytes with "bye" and ends.
+        CallWithNetwork call("head -c 3 >/dev/null; printf bye");
+        std::string got;
+        if (end == End::NetworkStops) {
+            ASSERT_TRUE(call.port->Write("abc"));
+            ASSERT_TRUE(ReadUntil(*call.port, "bye", &got));
+        } else if (end == End::Drop) {
+            call.simulator->DropDataCall();
+        } else {
+            call.simulator->Unplug();
+        }
+        if (end == End::Unplug) {
+            ASSERT_TRUE(call.simulator->WaitUntilEnded(5s));
+            EXPECT_TRUE(call.NetworkEnded());
+            continue;
+        }
+        // NO CARRIER once the relay has stopped, then the line hangs up; the data port comes
+        // back as a new line that takes commands.
+        ASSERT_TRUE(ReadUntil(*call.port, "\r\nNO CARRIER\r\n", &got)) << got;
+        EXPECT_TRUE(call.NetworkEnded());
+        char buffer[64];
+        EXPECT_EQ(call.port->ReadBurst(buffer, sizeof buffer, 5000), ISerialPort::kFailed);
+        ASSERT_TRUE(Eventually([&] { return call.simulator->DataPortPath() != call.dataPort; }));
+        auto again = MakeSerialPort();
+        ASSERT_EQ(again->Open(call.simulator->DataPortPath()), ISerialPort::OpenResult::Opened);
+        ASSERT_TRUE(again->Write("AT\r"));
+        std::string answer;
+        EXPECT_TRUE(ReadUntil(*again, "OK\r\n", &answer)) << answer;
+    }
 }

@@ -18,7 +18,7 @@ class CRecordingModem : public CModem {
     bool Start(IModemEventTarget* owner) override {
         m_pOwnerWnd = owner;
         m_serial.m_pReceiver = this;
-        return m_serial.Open(m_strPortName);
+        return m_serial.Open(m_strPortName) == ISerialPort::OpenResult::Opened;
     }
 
     void OnResponseLine(const char* line) override {

@@ -21,6 +21,9 @@ enum class Act {
     Signal,
     Removal,
     OtherRemoval,
+    RemovalTwice,  // one unplug reported twice
+    Arrival,       // a modem-class device arrives while ours is open
+    RasUnknown,    // a progress value that no table knows
 };
 
 struct Row {
@@ -69,6 +72,16 @@ void Do(CMyUmbrixDlg& window, Act act) {
             break;
         case Act::OtherRemoval:
             window.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, "another-modem");
+            break;
+        case Act::RemovalTwice:
+            window.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, "modem-port");
+            window.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, "modem-port");
+            break;
+        case Act::Arrival:
+            window.OnDeviceChange(DBT_DEVICEARRIVAL, "another-modem");
+            break;
+        case Act::RasUnknown:
+            window.OnRasDialEvent(0x7777, 0);
             break;
     }
 }
@@ -150,6 +163,12 @@ TEST(ConnectionState, EveryTransition) {
          CONNSTATE_IDLE},
         {"another modem's removal while connected", CONNSTATE_CONNECTED, OtherRemoval, true, 1, 0,
          CONNSTATE_CONNECTED},
+        {"an unplug reported twice ends the connection once", CONNSTATE_CONNECTED, RemovalTwice,
+         true, 1, 0, CONNSTATE_WAITING, "Waiting", kBefore, std::nullopt, true, 1},
+        {"an arrival while our modem is open changes nothing", CONNSTATE_CONNECTED, Arrival, true,
+         1, 0, CONNSTATE_CONNECTED},
+        {"a progress value outside the table changes nothing", CONNSTATE_CONNECTING, RasUnknown,
+         false, 1, 0, CONNSTATE_CONNECTING},
     };
 #pragma GCC diagnostic pop
     CTestProfile profile;

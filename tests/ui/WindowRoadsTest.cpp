@@ -6,8 +6,8 @@
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"
 #include "stores/TrafficHistory.h"
-#include "tests/support/FakeView.h"
 #include "tests/support/Files.h"
+#include "tests/support/WindowOnSimulator.h"
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/platform/PlatformServices.h"
@@ -16,6 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Each road with a profile of its own, so that roads in parallel never share settings.
 std::string UniqueProfile() {
     static int counter = 0;
     return "qp715-road-" + std::to_string(::getpid()) + "-" +
@@ -23,68 +24,12 @@ std::string UniqueProfile() {
            std::to_string(counter++);
 }
 
-// The window on the simulator: the real modem object, discovery, simulated devices and dial-up
-// service, settings with the keyring; only the toolkit is a fake view. Timers are fired by the
-// test when it wants them, never waited for.
-class CWindowRoad {
+class CWindowRoad : public CWindowOnSimulator {
   public:
-    explicit CWindowRoad(const std::string& scenario) : m_services(UniqueProfile()) {
-        std::ofstream(m_scenarioFile.Path() / "scenario") << scenario;
-        std::string error;
-        const auto setUp = m_services.SetUp(
-            {true, (m_scenarioFile.Path() / "scenario").string(), {}}, loop, &error);
-        EXPECT_EQ(setUp, CPlatformServices::SetUpResult::Ok) << error;
-        dlg = std::make_unique<CMyUmbrixDlg>(view, view, loop, m_services.Devices());
-        // A History file of this road's own.
-        ::setenv("XDG_DATA_HOME", m_scenarioFile.Path().c_str(), 1);
-        FreeTrafficHistory();
-        // Each command the module receives wakes the window's loop, so that conditions on the
-        // module's side are checked as they change.
-        Simulator().SetCommandObserver([this] { loop.PostMessage({WM_APP, 0, 0, {}}); });
+    explicit CWindowRoad(const std::string& scenario)
+        : CWindowOnSimulator(scenario, UniqueProfile()) {
+        EXPECT_EQ(setUp, CPlatformServices::SetUpResult::Ok) << setUpError;
     }
-    ~CWindowRoad() {
-        Simulator().SetCommandObserver(nullptr);
-        dlg.reset();
-        FreeTrafficHistory();
-    }
-
-    sim::CEls62Simulator& Simulator() { return *m_services.Simulator(); }
-
-    // Handles the window's messages until the condition holds; false after a generous bound.
-    bool RunUntil(const std::function<bool()>& condition, std::chrono::seconds bound = 30s) {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (!condition()) {
-            if (!loop.RunOne([&](const WindowMessage& m) { dlg->OnMessage(m); }, deadline)) {
-                return condition();
-            }
-        }
-        return true;
-    }
-    bool RunUntilState(int state) {
-        return RunUntil([&] { return dlg->m_nConnectState == state; });
-    }
-    bool RunUntilApn() {
-        return RunUntil([&] { return dlg->m_bApnReady; });
-    }
-    // The timer's expiry, as the view would deliver it; false when the timer does not run.
-    bool Fire(int timer) {
-        if (!view.TimerRuns(timer)) {
-            return false;
-        }
-        dlg->OnTimer(timer);
-        return true;
-    }
-    std::size_t Records() { return GetTrafficHistory().Records().size(); }
-    int CommandCount(const std::string& command) {
-        const auto commands = Simulator().Commands();
-        return static_cast<int>(std::count(commands.begin(), commands.end(), command));
-    }
-
-    CTempFolder m_scenarioFile;
-    CMessageLoop loop;
-    CPlatformServices m_services;
-    CFakeView view;
-    std::unique_ptr<CMyUmbrixDlg> dlg;
 };
 
 }  // namespace
@@ -127,7 +72,7 @@ TEST(WindowRoads, ADroppedConnectionIsDialledAgainByTheReconnectStep) {
     ASSERT_TRUE(road.RunUntilApn());
     road.dlg->OnBnClickedConnect();
     ASSERT_TRUE(road.RunUntilState(CONNSTATE_CONNECTED));
-    road.Simulator().DropDataCall();
+    road.Simulator()->DropDataCall();
     ASSERT_TRUE(road.RunUntilState(CONNSTATE_WAITING));
     EXPECT_EQ(road.view.GetText(IDC_STATUS), "Waiting");
     EXPECT_EQ(road.Records(), 1u);
@@ -147,12 +92,12 @@ TEST(WindowRoads, UnplugWhileConnectedWaitsAndTheReplugConnectsAgain) {
     ASSERT_TRUE(road.RunUntilApn());
     road.dlg->OnBnClickedConnect();
     ASSERT_TRUE(road.RunUntilState(CONNSTATE_CONNECTED));
-    road.Simulator().Unplug(true);
+    road.Simulator()->Unplug(true);
     ASSERT_TRUE(road.RunUntil([&] { return !road.dlg->m_pModem; }));
     EXPECT_EQ(road.dlg->m_nConnectState, CONNSTATE_WAITING);
     EXPECT_EQ(road.view.GetText(IDC_STATUS), "Waiting");
     EXPECT_EQ(road.Records(), 1u);
-    road.Simulator().Replug();
+    road.Simulator()->Replug();
     // The arrival opens the modem at once.
     ASSERT_TRUE(road.RunUntil([&] { return road.dlg->m_pModem != nullptr; }));
     ASSERT_TRUE(road.RunUntilApn());
@@ -165,7 +110,7 @@ TEST(WindowRoads, UnplugWhileIdleEndsTheProgram) {
     CWindowRoad road("");
     road.dlg->OnInitDialog();
     ASSERT_TRUE(road.RunUntilApn());
-    road.Simulator().Unplug(true);
+    road.Simulator()->Unplug(true);
     ASSERT_TRUE(road.RunUntil([&] { return road.view.ended; }));
     EXPECT_FALSE(road.dlg->m_pModem);
 }
@@ -227,4 +172,21 @@ TEST(WindowRoads, TheReconnectStepLeavesARunningApnSearchAloneButRestartsASilent
     ASSERT_TRUE(silent.RunUntil([&] { return silent.CommandCount("ATE0") == 1; }));
     silent.dlg->OnTimer(TIMER_RECONNECT);
     EXPECT_TRUE(silent.RunUntil([&] { return silent.CommandCount("ATE0") == 2; }));
+}
+
+TEST(WindowRoads, ASecondWindowOnTheSameModemSaysThePortIsInUseAndEnds) {
+    CWindowRoad road("");
+    road.dlg->OnInitDialog();
+    ASSERT_TRUE(road.RunUntilApn());
+
+    CMessageLoop loop;
+    CFakeView view;
+    CMyUmbrixDlg second(view, view, loop, road.m_services.Devices());
+    second.OnInitDialog();
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_NE(view.boxes[0].find("is in use by another program"), std::string::npos);
+    loop.DispatchPending([&](const WindowMessage& m) { second.OnMessage(m); });
+    EXPECT_TRUE(view.ended);
+    // The first window's dialogue is untouched.
+    EXPECT_EQ(road.view.GetText(IDC_OPERATOR), "Telekom.de");
 }

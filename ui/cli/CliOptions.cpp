@@ -21,6 +21,9 @@ Options:
   --port PATH             the modem's AT command port (default: find the modem)
   --simulate[=SCENARIO]   run against the built-in module simulator, with an
                           optional scenario file (see docs/simulator.md)
+  --dialer pppd           with --simulate: dial through pppd on the simulator's
+                          data port (a scenario with a network-side, see
+                          docs/simulator.md) instead of the simulated dial-up
   --data-port PATH        the modem's data port, for --connect (default: find it)
   --connect               dial the data connection once the APN settings are
                           known, print its progress and statistics, and hang
@@ -60,11 +63,12 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t* i, const std::
 CliParse ParseCliOptions(const std::vector<std::string>& args) {
     CliOptions options;
     std::string seconds;
+    std::string dialer;
     // Options that take a value, as "--name value" or "--name=value".
     const std::pair<const char*, std::string*> valued[] = {
         {"--port", &options.port}, {"--data-port", &options.dataPort},
         {"--pin", &options.pin},   {"--profile", &options.profile},
-        {"--seconds", &seconds},
+        {"--seconds", &seconds},   {"--dialer", &dialer},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -104,6 +108,10 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
             return {std::nullopt, "--seconds takes a whole number of seconds"};
         }
     }
+    if (!dialer.empty() && (dialer != "pppd" || !options.simulate)) {
+        return {std::nullopt, "--dialer takes pppd, with --simulate"};
+    }
+    options.pppdWithSimulator = dialer == "pppd";
     if (!options.pin.empty() && !IsSimCode(options.pin)) {
         return {std::nullopt, "--pin takes the SIM's PIN: 4 to 8 digits"};
     }

@@ -9,7 +9,8 @@ struct CliOptions {
     std::string port;      // empty: find the modem
     std::string dataPort;  // the modem's data port for the dial; empty: find it
     bool simulate = false;
-    std::string scenario;  // with simulate; empty: the simulator's default
+    std::string scenario;            // with simulate; empty: the simulator's default
+    bool pppdWithSimulator = false;  // --dialer=pppd: dial the simulator through pppd
     std::string pin;
     int seconds = -1;  // -1: until interrupted
     bool connect = false;

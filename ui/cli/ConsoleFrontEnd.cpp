@@ -26,11 +26,16 @@ void CConsoleFrontEnd::Interrupt() {
 
 int CConsoleFrontEnd::Run() {
     std::string error;
-    const ServiceOptions services{m_options.simulate, m_options.scenario, m_options.dataPort};
+    const ServiceOptions services{m_options.simulate, m_options.scenario, m_options.dataPort,
+                                  m_options.pppdWithSimulator};
     const auto setUp = m_services.SetUp(services, m_loop, &error);
     if (setUp != CPlatformServices::SetUpResult::Ok) {
         m_err << "qp715-cli: " << error << "\n";
         return setUp == CPlatformServices::SetUpResult::BadScenario ? 2 : 1;
+    }
+    if (!m_services.RunningSimulatorPort().empty()) {
+        m_err << "qp715-cli: using the running els62-sim on " << m_services.RunningSimulatorPort()
+              << "\n";
     }
     if (!OpenModem({})) {
         if (!m_pModem) {
@@ -62,7 +67,8 @@ bool CConsoleFrontEnd::OpenModem(const std::string& pin) {
     }
     m_pModem->m_strSimPin = pin;
     if (!m_pModem->Start(&m_loop)) {
-        m_err << "qp715-cli: cannot open the modem port " << m_pModem->GetPortName() << "\n";
+        m_err << "qp715-cli: " << (m_pModem->m_bPortInUse ? "another program uses" : "cannot open")
+              << " the modem port " << m_pModem->GetPortName() << "\n";
         return false;
     }
     return true;
@@ -86,6 +92,13 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
         return;
     }
     m_out << FormatEventLine(message) << std::endl;
+    if (message.message == WM_RASDIAL_EVENT && message.value != 0) {
+        // What the window shows in its error box.
+        const auto error = static_cast<unsigned>(message.value);
+        m_err << "qp715-cli: "
+              << RasApi().GetErrorString(error).value_or("dial-up error " + std::to_string(error))
+              << "\n";
+    }
     if (message.message == WM_MODEM_EVENT) {
         OnModemEvent(message);
     } else if (message.message == WM_DEVICECHANGE) {

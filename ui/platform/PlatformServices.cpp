@@ -7,7 +7,9 @@
 #include "dialup/pppd/PppdRas.h"
 #include "dialup/sim/SimulatedRas.h"
 #include "modem/ModemFinder.h"
+#include "modem/sim/RunningSimulatorDevices.h"
 #include "modem/sim/SimulatedDevices.h"
+#include "sim/SimulatorRegistry.h"
 #include "stores/AppProfile.h"
 #include "stores/UserFiles.h"
 
@@ -35,7 +37,21 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
         loop.PostDeviceChange(event, port);
     };
     sim::Scenario scenario;
-    if (options.simulate) {
+    const auto running = options.simulate && options.scenario.empty()
+                             ? sim::RunningSimulators()
+                             : std::vector<sim::RunningSimulator>{};
+    if (!running.empty()) {
+        // Its scenario also tells the simulated dial-up what to do.
+        if (!running.front().scenario.empty()) {
+            if (auto loaded = sim::LoadScenarioFile(running.front().scenario); loaded.scenario) {
+                scenario = *loaded.scenario;
+            }
+        }
+        auto devices = std::make_unique<CRunningSimulatorDevices>(notify);
+        devices->StartWatch();  // without it the program runs, only without notices
+        m_devices = std::move(devices);
+        m_runningSimulatorPort = running.front().atPort;
+    } else if (options.simulate) {
         if (!options.scenario.empty()) {
             const sim::ScenarioResult loaded = sim::LoadScenarioFile(options.scenario);
             if (!loaded.scenario) {
@@ -64,7 +80,7 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
     const auto dataPortOf = [this, dataPort = options.dataPort](const std::string& deviceName) {
         return dataPort.empty() ? FindPortOfModemDevice(*m_devices, deviceName) : dataPort;
     };
-    if (options.simulate) {
+    if (options.simulate && !options.pppdWithSimulator) {
         m_ras = std::make_unique<CSimulatedRas>(scenario, dataPortOf);
     } else {
         m_ras = std::make_unique<CPppdRas>(UserConfigDirectory(), dataPortOf);

@@ -13,9 +13,12 @@
 
 // What a front end asks of the machine.
 struct ServiceOptions {
+    // The module simulator as the device: an els62-sim that runs for this user when there is
+    // one and no scenario is given, else one in this process.
     bool simulate = false;
-    std::string scenario;  // with simulate; empty: the simulator's defaults
-    std::string dataPort;  // the dial-up port; empty: the port of the modem device found
+    std::string scenario;            // with simulate; empty: the simulator's defaults
+    std::string dataPort;            // the dial-up port; empty: the port of the modem device found
+    bool pppdWithSimulator = false;  // with simulate: pppd dials the simulator's data port
 };
 
 // The machine as the front ends use it on Linux: the settings with the keyring, the devices
@@ -39,7 +42,10 @@ class CPlatformServices {
     SetUpResult SetUp(const ServiceOptions& options, CMessageLoop& loop, std::string* error);
 
     IDeviceList& Devices() { return *m_devices; }
+    // The simulator in this process; null with a running els62-sim or real devices.
     sim::CEls62Simulator* Simulator() { return m_simulator.get(); }
+    // The AT port of the running els62-sim in use; empty when none is.
+    const std::string& RunningSimulatorPort() const { return m_runningSimulatorPort; }
 
   private:
     CQtProfile m_profile;
@@ -47,5 +53,6 @@ class CPlatformServices {
     std::unique_ptr<sim::CEls62Simulator> m_simulator;
     std::unique_ptr<IDeviceList> m_devices;
     std::unique_ptr<CUdevDeviceWatch> m_watch;
+    std::string m_runningSimulatorPort;
     std::unique_ptr<IRasApi> m_ras;
 };

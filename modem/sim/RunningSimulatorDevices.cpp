@@ -1,0 +1,90 @@
+#include "modem/sim/RunningSimulatorDevices.h"
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "modem/sim/SimulatedDevices.h"
+
+CRunningSimulatorDevices::CRunningSimulatorDevices(DeviceNotify notify)
+    : m_notify(std::move(notify)), m_seen(sim::RunningSimulators()) {}
+
+CRunningSimulatorDevices::~CRunningSimulatorDevices() {
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_wake.Wake();
+        m_thread.join();
+    }
+}
+
+bool CRunningSimulatorDevices::StartWatch() {
+    const auto directory = sim::RegistryDirectory();
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    m_inotify.Reset(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    // An entry appears by a rename and goes by a removal; a process killed outright leaves its
+    // entry, which the next look skips.
+    if (!m_inotify.Valid() || !m_wake.Valid() ||
+        ::inotify_add_watch(m_inotify.Get(), directory.c_str(),
+                            IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE) < 0) {
+        return false;
+    }
+    m_thread = std::jthread([this](std::stop_token stop) { Watch(stop); });
+    return true;
+}
+
+std::vector<DeviceInfo> CRunningSimulatorDevices::Devices() {
+    std::vector<DeviceInfo> devices;
+    for (const auto& simulator : sim::RunningSimulators()) {
+        const auto both = SimulatedModemDevices(simulator.atPort, simulator.dataPort);
+        devices.insert(devices.end(), both.begin(), both.end());
+    }
+    return devices;
+}
+
+void CRunningSimulatorDevices::Watch(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        pollfd fds[2] = {{m_inotify.Get(), POLLIN, 0}, {m_wake.ReadFd(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0) {
+            continue;  // EINTR, or the stop request that the loop's test ends on
+        }
+        alignas(inotify_event) char events[4096];
+        while (::read(m_inotify.Get(), events, sizeof events) > 0) {
+        }
+        Compare();
+    }
+}
+
+void CRunningSimulatorDevices::Compare() {
+    const auto now = sim::RunningSimulators();
+    std::vector<std::string> gone;
+    std::vector<std::string> came;
+    {
+        const auto has = [](const std::vector<sim::RunningSimulator>& list,
+                            const std::string& dataPort) {
+            return std::any_of(list.begin(), list.end(), [&](const sim::RunningSimulator& s) {
+                return s.dataPort == dataPort;
+            });
+        };
+        for (const auto& before : m_seen) {
+            if (!has(now, before.dataPort)) {
+                gone.push_back(before.dataPort);
+            }
+        }
+        for (const auto& after : now) {
+            if (!has(m_seen, after.dataPort)) {
+                came.push_back(after.dataPort);
+            }
+        }
+        m_seen = now;
+    }
+    for (const auto& port : gone) {
+        m_notify(DBT_DEVICEREMOVECOMPLETE, port);
+    }
+    for (const auto& port : came) {
+        m_notify(DBT_DEVICEARRIVAL, port);
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "stores/TrafficHistory.h"
+#include "tests/support/FakeView.h"
+#include "ui/MyUmbrixDlg.h"
+#include "ui/platform/PlatformServices.h"
+
+// The window on the simulator: the real modem object, discovery, simulated devices and dial-up
+// service, settings with the keyring; only the toolkit is a fake view. Timers are fired by the
+// caller when it wants them, never waited for. Tests and benchmarks drive it alike.
+class CWindowOnSimulator {
+  public:
+    CWindowOnSimulator(const std::string& scenario, const std::string& profile)
+        : m_folder(MakeFolder()), m_services(profile) {
+        std::ofstream(m_folder / "scenario") << scenario;
+        setUp = m_services.SetUp({true, (m_folder / "scenario").string(), {}}, loop, &setUpError);
+        dlg = std::make_unique<CMyUmbrixDlg>(view, view, loop, m_services.Devices());
+        // A History file of this window's own.
+        ::setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
+        FreeTrafficHistory();
+        // Each command the module receives wakes the window's loop, so that conditions on the
+        // module's side are checked as they change.
+        if (Simulator() != nullptr) {
+            Simulator()->SetCommandObserver([this] { loop.PostMessage({WM_APP, 0, 0, {}}); });
+        }
+    }
+    ~CWindowOnSimulator() {
+        if (Simulator() != nullptr) {
+            Simulator()->SetCommandObserver(nullptr);
+        }
+        dlg.reset();
+        FreeTrafficHistory();
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    CWindowOnSimulator(const CWindowOnSimulator&) = delete;
+    CWindowOnSimulator& operator=(const CWindowOnSimulator&) = delete;
+
+    sim::CEls62Simulator* Simulator() { return m_services.Simulator(); }
+
+    // Handles the window's messages until the condition holds; false after a generous bound.
+    bool RunUntil(const std::function<bool()>& condition,
+                  std::chrono::seconds bound = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!condition()) {
+            if (!loop.RunOne([&](const WindowMessage& m) { dlg->OnMessage(m); }, deadline)) {
+                return condition();
+            }
+        }
+        return true;
+    }
+    bool RunUntilState(int state) {
+        return RunUntil([&] { return dlg->m_nConnectState == state; });
+    }
+    bool RunUntilApn() {
+        return RunUntil([&] { return dlg->m_bApnReady; });
+    }
+    // The timer's expiry, as the view would deliver it; false when the timer does not run.
+    bool Fire(int timer) {
+        if (!view.TimerRuns(timer)) {
+            return false;
+        }
+        dlg->OnTimer(timer);
+        return true;
+    }
+    std::size_t Records() { return GetTrafficHistory().Records().size(); }
+    int CommandCount(const std::string& command) {
+        const auto commands = Simulator()->Commands();
+        return static_cast<int>(std::count(commands.begin(), commands.end(), command));
+    }
+
+  private:
+    static std::filesystem::path MakeFolder() {
+        std::string folder = (std::filesystem::temp_directory_path() / "qp715-window-XXXXXX");
+        if (::mkdtemp(folder.data()) == nullptr) {
+            throw std::runtime_error("no temporary folder for the window's files");
+        }
+        return folder;
+    }
+
+    std::filesystem::path m_folder;
+
+  public:
+    CMessageLoop loop;
+    CPlatformServices m_services;
+    CPlatformServices::SetUpResult setUp = CPlatformServices::SetUpResult::Failed;
+    std::string setUpError;
+    CFakeView view;
+    std::unique_ptr<CMyUmbrixDlg> dlg;
+};

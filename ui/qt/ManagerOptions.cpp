@@ -1,0 +1,62 @@
+#include "ui/qt/ManagerOptions.h"
+
+#include <algorithm>
+#include <cctype>
+
+const char* const kManagerHelp =
+    "Usage: qp715-manager [OPTION]...\n"
+    "The connection manager for the QP-715 USB LTE modem: a small window and a tray icon.\n"
+    "Only one copy runs per user session; starting another brings its window to the front.\n"
+    "\n"
+    "  --simulate[=SCENARIO]  use the built-in module simulator as the modem, with the\n"
+    "                         scenario file SCENARIO (see docs/simulator.md)\n"
+    "  --profile NAME         keep the settings under NAME (default qp715-manager)\n"
+    "  --help                 show this help and exit\n";
+
+namespace {
+
+// The name becomes a file name of the settings: nothing that could lead elsewhere.
+bool IsProfileName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name.front() == '.') {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+    });
+}
+
+}  // namespace
+
+ManagerParse ParseManagerOptions(const std::vector<std::string>& arguments) {
+    ManagerOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--simulate") {
+            options.simulate = true;
+        } else if (argument.starts_with("--simulate=")) {
+            options.simulate = true;
+            options.scenario = argument.substr(11);
+            if (options.scenario.empty()) {
+                return {std::nullopt, "--simulate= needs a scenario file"};
+            }
+        } else if (argument == "--profile" || argument.starts_with("--profile=")) {
+            if (argument == "--profile") {
+                if (++i == arguments.size()) {
+                    return {std::nullopt, "--profile needs a name"};
+                }
+                options.profile = arguments[i];
+            } else {
+                options.profile = argument.substr(10);
+            }
+            if (!IsProfileName(options.profile)) {
+                return {std::nullopt,
+                        "--profile needs a name of letters, digits, '-', '_' and '.'"};
+            }
+        } else {
+            return {std::nullopt, "unknown option " + argument};
+        }
+    }
+    return {options, {}};
+}

@@ -1,0 +1,54 @@
+#include "ui/qt/PukDlg.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/qt/CodeDialogParts.h"
+
+CPukDlg::CPukDlg(std::optional<int> attemptsLeft, QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Enter PUK Code");
+    setObjectName("PukDialog");
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QLabel(
+        "The SIM is blocked. Enter its PUK (printed on the card the SIM came on) and choose a new "
+        "PIN.",
+        this);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* form = new QFormLayout;
+    m_puk = NewCodeEdit(this, 8, 8);
+    m_puk->setObjectName("Puk");
+    m_newPin = NewCodeEdit(this, 4, 8);
+    m_newPin->setObjectName("NewPin");
+    m_repeat = NewCodeEdit(this, 4, 8);
+    m_repeat->setObjectName("RepeatPin");
+    form->addRow("PUK Code:", m_puk);
+    form->addRow("New PIN:", m_newPin);
+    form->addRow("New PIN again:", m_repeat);
+    layout->addLayout(form);
+    m_ok = AddAttemptsAndButtons(*this, *layout, attemptsLeft);
+    const auto check = [this] {
+        m_ok->setEnabled(m_puk->hasAcceptableInput() && m_newPin->hasAcceptableInput() &&
+                         m_newPin->text() == m_repeat->text());
+    };
+    for (QLineEdit* edit : {m_puk, m_newPin, m_repeat}) {
+        connect(edit, &QLineEdit::textChanged, this, check);
+    }
+}
+
+CPukDlg::~CPukDlg() {
+    for (QLineEdit* edit : {m_puk, m_newPin, m_repeat}) {
+        edit->clear();
+    }
+}
+
+QString CPukDlg::Puk() const {
+    return m_puk->text();
+}
+
+QString CPukDlg::NewPin() const {
+    return m_newPin->text();
+}

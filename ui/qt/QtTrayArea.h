@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include "ui/UmbrixView.h"
+
+class CMyUmbrixDlg;
+
+// The notification area through QSystemTrayIcon (StatusNotifierItem or XEmbed, whichever the
+// desktop offers). A double click and the menu's commands go to the window.
+class CQtTrayArea : public QObject, public ITrayArea {
+    Q_OBJECT
+
+  public:
+    CQtTrayArea();
+    void SetWindow(CMyUmbrixDlg* window) { m_window = window; }
+
+    bool Available() override;
+    void Add(int iconId) override;
+    void Modify(int iconId) override;
+    void SetToolTip(const std::string& text) override;
+    void Remove() override;
+
+    QSystemTrayIcon& Icon() { return m_icon; }
+    QMenu& Menu() { return m_menu; }
+    int Picture() const { return m_picture; }
+
+  private:
+    void Command(int id);
+
+    QSystemTrayIcon m_icon;
+    QMenu m_menu;
+    CMyUmbrixDlg* m_window = nullptr;
+    int m_picture = 0;
+};

@@ -1,0 +1,417 @@
+#include "ui/qt/QtUmbrixView.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "ui/DialogTemplate.h"
+#include "ui/MyUmbrixDlg.h"
+#include "ui/qt/AboutDlg.h"
+#include "ui/qt/CustomStatic.h"
+#include "ui/qt/HistoryWnd.h"
+#include "ui/qt/Icons.h"
+#include "ui/qt/PinDlg.h"
+#include "ui/qt/PukDlg.h"
+
+namespace {
+
+using Kind = TemplateControl::Kind;
+
+// The dialog font's size: 8 points, as the template was laid out for.
+constexpr int kDialogFontPoints = 8;
+
+}  // namespace
+
+CQtUmbrixView::CQtUmbrixView()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    const DialogTemplate& dialog = MainDialogTemplate();
+    setWindowTitle(QString::fromStdString(dialog.caption));
+    setObjectName("MainWindow");
+    setWindowIcon(ProgramIcon());
+    QFont dialogFont = font();
+    dialogFont.setPointSize(kDialogFontPoints);
+    setFont(dialogFont);
+    BuildControls();
+}
+
+CQtUmbrixView::~CQtUmbrixView() {
+    if (m_loop) {
+        m_loop->SetWakeUp(nullptr);
+    }
+}
+
+void CQtUmbrixView::BuildControls() {
+    const DialogUnits units = DialogUnits::ForDpi(DpiX(), DpiY());
+    QWidget* previousTab = nullptr;
+    std::vector<QWidget*> groups;
+    for (const TemplateControl& control : MainDialogTemplate().controls) {
+        const QString text = QString::fromStdString(control.text);
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+            case Kind::PushButton:
+                widget = new QPushButton(text, this);
+                break;
+            case Kind::CheckBox:
+                widget = new QCheckBox(text, this);
+                break;
+            case Kind::GroupBox:
+                widget = new QGroupBox(text, this);
+                groups.push_back(widget);
+                break;
+            case Kind::Edit:
+            case Kind::PasswordEdit: {
+                auto* edit = new QLineEdit(this);
+                if (control.kind == Kind::PasswordEdit) {
+                    edit->setEchoMode(QLineEdit::Password);
+                }
+                widget = edit;
+                break;
+            }
+            case Kind::Text: {
+                // Plain text: a module's answer is never read as markup.
+                auto* label = new QLabel(text, this);
+                label->setTextFormat(Qt::PlainText);
+                label->setAlignment((control.rightAligned ? Qt::AlignRight : Qt::AlignLeft) |
+                                    Qt::AlignTop);
+                widget = label;
+                break;
+            }
+            case Kind::CustomText:
+                widget = new CCustomStatic(this);
+                break;
+        }
+        widget->setGeometry(units.X(control.x), units.Y(control.y), units.X(control.width),
+                            units.Y(control.height));
+        widget->setObjectName(QString("control%1").arg(control.id));
+        if (control.tabStop) {
+            if (previousTab) {
+                setTabOrder(previousTab, widget);
+            }
+            previousTab = widget;
+        } else {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+        m_controls[control.id] = widget;
+    }
+    // The group boxes frame the controls inside their area: beneath them.
+    for (QWidget* group : groups) {
+        group->lower();
+    }
+    const auto clicked = [this](int id, void (CMyUmbrixDlg::*handler)()) {
+        connect(static_cast<QAbstractButton*>(m_controls.at(id)), &QAbstractButton::clicked, this,
+                [this, handler] {
+                    if (m_window) {
+                        (m_window->*handler)();
+                    }
+                });
+    };
+    clicked(IDC_CONNECT, &CMyUmbrixDlg::OnBnClickedConnect);
+    clicked(IDC_ADVANCE, &CMyUmbrixDlg::OnBnClickedAdvance);
+    clicked(IDC_APPLY, &CMyUmbrixDlg::OnBnClickedApply);
+    clicked(IDC_AUTO_START, &CMyUmbrixDlg::OnBnClickedAutoStart);
+}
+
+void CQtUmbrixView::AttachLoop(CMessageLoop& loop) {
+    m_loop = &loop;
+    loop.SetWakeUp([this] {
+        // One queued call at a time: it takes every message queued when it runs.
+        if (!m_bWakePending.exchange(true)) {
+            QMetaObject::invokeMethod(this, &CQtUmbrixView::DispatchMessages, Qt::QueuedConnection);
+        }
+    });
+}
+
+void CQtUmbrixView::SetWindow(CMyUmbrixDlg* window) {
+    m_window = window;
+    if (m_loop && window) {
+        m_bWakePending = true;
+        QMetaObject::invokeMethod(this, &CQtUmbrixView::DispatchMessages, Qt::QueuedConnection);
+    }
+}
+
+void CQtUmbrixView::DispatchMessages() {
+    m_bWakePending = false;  // before taking the queue: a later post queues another call
+    if (m_loop && m_window) {
+        m_loop->DispatchPending([this](const WindowMessage& message) {
+            if (m_window) {
+                m_window->OnMessage(message);
+            }
+        });
+    }
+    emit MessagesDispatched();
+}
+
+QWidget* CQtUmbrixView::Control(int id) const {
+    const auto found = m_controls.find(id);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+CHistoryWnd* CQtUmbrixView::History() const {
+    return m_history;
+}
+
+bool CQtUmbrixView::TimerRuns(int id) const {
+    const auto found = m_timers.find(id);
+    return found != m_timers.end() && found->second->isActive();
+}
+
+void CQtUmbrixView::SetText(int id, const std::string& text) {
+    QWidget* widget = Control(id);
+    const QString value = QString::fromStdString(text);
+    if (auto* custom = qobject_cast<CCustomStatic*>(widget)) {
+        custom->SetText(value);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(value);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(value);
+    }
+}
+
+std::string CQtUmbrixView::GetText(int id) {
+    QWidget* widget = Control(id);
+    QString value;
+    if (auto* custom = qobject_cast<CCustomStatic*>(widget)) {
+        value = custom->Text();
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        value = label->text();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        value = edit->text();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        value = button->text();
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        value = group->title();
+    }
+    return value.toStdString();
+}
+
+void CQtUmbrixView::SetTextStyle(int id, const TextStyle& style) {
+    if (auto* custom = qobject_cast<CCustomStatic*>(Control(id))) {
+        custom->SetStyle(style);
+    }
+}
+
+void CQtUmbrixView::ShowControl(int id, bool shown) {
+    if (QWidget* widget = Control(id)) {
+        widget->setVisible(shown);
+    }
+}
+
+void CQtUmbrixView::EnableControl(int id, bool enabled) {
+    if (QWidget* widget = Control(id)) {
+        widget->setEnabled(enabled);
+    }
+}
+
+bool CQtUmbrixView::IsChecked(int id) {
+    auto* button = qobject_cast<QAbstractButton*>(Control(id));
+    return button && button->isChecked();
+}
+
+void CQtUmbrixView::SetChecked(int id, bool checked) {
+    if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
+        button->setChecked(checked);
+    }
+}
+
+double CQtUmbrixView::DpiX() {
+    return screen()->logicalDotsPerInchX();
+}
+
+double CQtUmbrixView::DpiY() {
+    return screen()->logicalDotsPerInchY();
+}
+
+ScreenRect CQtUmbrixView::AvailableArea() {
+    const QRect area = screen()->availableGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
+ScreenRect CQtUmbrixView::WindowRect() {
+    const QRect frame = frameGeometry();
+    return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+void CQtUmbrixView::ResizeWindow(int width, int height) {
+    // The size asked for is the outer one; the frame is known once the window is shown (then
+    // the size is applied again).
+    m_outerSize = QSize(width, height);
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setFixedSize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
+}
+
+void CQtUmbrixView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_outerSize.isValid() && frameGeometry().size() != m_outerSize) {
+        ResizeWindow(m_outerSize.width(), m_outerSize.height());
+    }
+}
+
+void CQtUmbrixView::MoveWindow(int x, int y) {
+    move(x, y);
+}
+
+void CQtUmbrixView::ShowWindow(bool shown) {
+    setVisible(shown);
+}
+
+bool CQtUmbrixView::IsWindowVisible() {
+    return isVisible();
+}
+
+bool CQtUmbrixView::IsMinimized() {
+    return isMinimized();
+}
+
+void CQtUmbrixView::Activate() {
+    raise();
+    activateWindow();
+}
+
+void CQtUmbrixView::Restore() {
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+}
+
+bool CQtUmbrixView::TrackPointerLeave() {
+    return true;  // Qt reports every leave of the window
+}
+
+void CQtUmbrixView::SetTimer(int id, int periodMs) {
+    QTimer*& timer = m_timers[id];
+    if (!timer) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, id] {
+            if (m_window) {
+                m_window->OnTimer(id);
+            }
+        });
+    }
+    timer->start(periodMs);
+}
+
+void CQtUmbrixView::KillTimer(int id) {
+    if (const auto found = m_timers.find(id); found != m_timers.end()) {
+        found->second->stop();
+    }
+}
+
+void CQtUmbrixView::MessageBox(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::Ok, this);
+    box.setObjectName("MessageBox");
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+std::optional<std::string> CQtUmbrixView::AskPin(std::optional<int> attemptsLeft) {
+    CPinDlg dialog(attemptsLeft, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.Pin().toStdString();
+}
+
+std::optional<PukEntry> CQtUmbrixView::AskPuk(std::optional<int> attemptsLeft) {
+    CPukDlg dialog(attemptsLeft, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return PukEntry{dialog.Puk().toStdString(), dialog.NewPin().toStdString()};
+}
+
+void CQtUmbrixView::ShowAbout() {
+    CAboutDlg(this).exec();
+}
+
+void CQtUmbrixView::ShowHistory() {
+    if (!m_history) {
+        m_history = new CHistoryWnd(this);
+        m_history->setAttribute(Qt::WA_DeleteOnClose);
+        m_history->ShowAll();
+    } else {
+        m_history->Refresh();
+    }
+    m_history->show();
+    m_history->raise();
+    m_history->activateWindow();
+}
+
+void CQtUmbrixView::EndDialog() {
+    m_bEnded = true;
+    for (auto& [id, timer] : m_timers) {
+        timer->stop();
+    }
+    if (m_history) {
+        m_history->close();
+    }
+    hide();
+    emit Ended();
+}
+
+void CQtUmbrixView::closeEvent(QCloseEvent* event) {
+    // A close from the window manager (there is no close box) ends the program the window's way,
+    // hanging up first.
+    event->ignore();
+    if (m_window && !m_bEnded) {
+        m_window->OnClose();
+    }
+}
+
+void CQtUmbrixView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (m_window) {
+            m_window->OnEscape();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);  // Enter ends nothing
+}
+
+void CQtUmbrixView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_window) {
+        m_window->OnSize();
+    }
+}
+
+void CQtUmbrixView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (m_window) {
+        m_window->OnMouseMove();
+    }
+}
+
+void CQtUmbrixView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (m_window) {
+        m_window->OnMouseLeave();
+    }
+}
+
+void CQtUmbrixView::contextMenuEvent(QContextMenuEvent* event) {
+    // No system menu to extend on Linux: the About box and the History are offered here.
+    QMenu menu(this);
+    menu.addAction("About Umbrix...", this, [this] {
+        if (m_window) {
+            m_window->OnCommand(ID_TRAY_ABOUT);
+        }
+    });
+    menu.addAction("History", this, [this] {
+        if (m_window) {
+            m_window->OnCommand(ID_TRAY_HISTORY);
+        }
+    });
+    menu.exec(event->globalPos());
+}

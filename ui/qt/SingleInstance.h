@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <memory>
+
+// One copy of the program per user session: the first copy holds a lock file in the user's
+// runtime directory and listens on a local socket beside it; a later copy finds the lock taken
+// and asks the first, through the socket, to bring its window to the front. The lock of a copy
+// that was killed is taken over (its process is gone).
+class CSingleInstance : public QObject {
+    Q_OBJECT
+
+  public:
+    // The files live in folder (the user's runtime directory when empty).
+    explicit CSingleInstance(const QString& folder = {});
+
+    enum class Role {
+        First,    // this copy runs; other copies' requests arrive as ActivateRequested
+        Other,    // another copy runs and has been asked to come to the front
+        Unknown,  // neither the lock nor the other copy could be had
+    };
+    Role Claim();
+
+  signals:
+    void ActivateRequested();
+
+  private:
+    QString m_lockPath;
+    QString m_socketPath;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer m_server;
+};
