@@ -137,27 +137,31 @@ void CMyUmbrixDlg::OnInitDialog() {
     }
     UpdateToolTip();
 
-    CModemFinder finder(m_devices);
-    m_pModem = finder.FindModem();
-    m_bApnReady = false;
+    // A box runs the window's messages while it is open, as a modal dialog does: a device's
+    // arrival handled inside the one above may have opened the modem already.
     if (!m_pModem) {
-        m_view.MessageBox("No Modem Found!!", "Error");
-        PostToSelf(WM_CLOSE);
-        return;
+        CModemFinder finder(m_devices);
+        m_pModem = finder.FindModem();
+        m_bApnReady = false;
+        if (!m_pModem) {
+            m_view.MessageBox("No Modem Found!!", "Error");
+            PostToSelf(WM_CLOSE);
+            return;
+        }
+        m_strDataPort = FindPortOfModemDevice(m_devices, m_pModem->m_strDeviceName);
+        m_bStartedWithPin = false;
+        m_bModemHeard = false;
+        m_bApnSearchEnded = false;
+        if (!m_pModem->Start(&m_loop) && m_pModem->m_bPortInUse) {
+            // Two dialogues on one port would answer each other's commands.
+            m_view.MessageBox(
+                "The modem's port " + m_pModem->GetPortName() + " is in use by another program.",
+                "Error");
+            PostToSelf(WM_CLOSE);
+            return;
+        }
     }
     m_view.SetText(IDC_PORT, m_pModem->GetPortName());
-    m_strDataPort = FindPortOfModemDevice(m_devices, m_pModem->m_strDeviceName);
-    m_bStartedWithPin = false;
-    m_bModemHeard = false;
-    m_bApnSearchEnded = false;
-    if (!m_pModem->Start(&m_loop) && m_pModem->m_bPortInUse) {
-        // Two dialogues on one port would answer each other's commands.
-        m_view.MessageBox(
-            "The modem's port " + m_pModem->GetPortName() + " is in use by another program.",
-            "Error");
-        PostToSelf(WM_CLOSE);
-        return;
-    }
     m_bAutoConnectPending =
         AppProfile().GetProfileString(kSectionConfig, kValueAutoConnect) == kAutoConnectOn;
     m_view.SetChecked(IDC_AUTO_START, m_bAutoConnectPending);

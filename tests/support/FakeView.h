@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ class CFakeView : public IUmbrixView, public ITrayArea {
 
     void MessageBox(const std::string& text, const std::string& caption) override {
         boxes.push_back(caption + ": " + text);
+        if (whileBoxOpen) {
+            whileBoxOpen();
+        }
     }
     std::optional<std::string> AskPin(std::optional<int> attemptsLeft) override {
         pinAsked.push_back(attemptsLeft);
@@ -100,6 +104,8 @@ class CFakeView : public IUmbrixView, public ITrayArea {
     bool trackingWorks = true;
     std::map<int, int> timers;
     std::vector<std::string> boxes;
+    // Runs inside each box, as a toolkit's modal loop handles the window's messages meanwhile.
+    std::function<void()> whileBoxOpen;
     std::deque<std::optional<std::string>> pinAnswers;
     std::vector<std::optional<int>> pinAsked;
     std::deque<std::optional<PukEntry>> pukAnswers;
