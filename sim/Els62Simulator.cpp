@@ -110,17 +110,17 @@ void CEls62Simulator::DropDataCall() {
 }
 
 void CEls62Simulator::SetUnplugHandler(std::function<void()> handler) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_handlerMutex);
     m_onUnplug = std::move(handler);
 }
 
 void CEls62Simulator::SetCommandObserver(std::function<void()> observer) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_handlerMutex);
     m_onCommand = std::move(observer);
 }
 
 void CEls62Simulator::SetReplugHandler(std::function<void()> handler) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_handlerMutex);
     m_onReplug = std::move(handler);
 }
 
@@ -241,16 +241,12 @@ void CEls62Simulator::ReadPort(int port) {
         }
         line.erase(0, start);
         if (port == CEls62Module::kAtPort) {
-            std::function<void()> observer;
             {
                 std::lock_guard lock(m_mutex);
                 m_commands.push_back(line);
                 m_changed.notify_all();
-                observer = m_onCommand;
             }
-            if (observer) {
-                observer();
-            }
+            CallHandler(m_onCommand);
         }
         const bool wasInDataMode = m_module->InDataMode(port);
         Respond(port, m_module->HandleCommand(port, line));
@@ -432,14 +428,7 @@ void CEls62Simulator::DoUnplug(bool end) {
     std::erase_if(m_schedule, [](const Scheduled& item) { return item.kind != Kind::Action; });
     m_bPlugged = false;
     m_bEnded = end;
-    std::function<void()> handler;
-    {
-        std::lock_guard lock(m_mutex);
-        handler = m_onUnplug;
-    }
-    if (handler) {
-        handler();
-    }
+    CallHandler(m_onUnplug);
 }
 
 bool CEls62Simulator::ReplugScheduled() const {
@@ -465,13 +454,16 @@ void CEls62Simulator::DoReplug() {
     m_busyUntil[0] = m_busyUntil[1] = Clock::now();
     m_bPlugged = true;
     m_bEnded = false;
-    std::function<void()> handler;
     {
         std::lock_guard lock(m_mutex);
         m_portPaths[0] = m_ports[0].SlavePath();
         m_portPaths[1] = m_ports[1].SlavePath();
-        handler = m_onReplug;
     }
+    CallHandler(m_onReplug);
+}
+
+void CEls62Simulator::CallHandler(const std::function<void()>& handler) {
+    std::lock_guard lock(m_handlerMutex);
     if (handler) {
         handler();
     }

@@ -81,6 +81,8 @@ class CEls62Simulator {
     };
 
     void Run(std::stop_token stop);
+    // Calls the handler, if set, with m_handlerMutex held.
+    void CallHandler(const std::function<void()>& handler);
     void ReadPort(int port);
     void Respond(int port, const Response& response);
     void Schedule(int port, int delayMs, const std::string& bytes);
@@ -118,10 +120,13 @@ class CEls62Simulator {
     std::vector<Request> m_requests;
     std::vector<std::string> m_commands;
     bool m_bEndedShared = false;
-    std::function<void()> m_onUnplug;
-    std::function<void()> m_onReplug;
-    std::function<void()> m_onCommand;
-    std::string m_portPaths[2];  // guarded by m_mutex
+    // Held while a handler runs: replacing one waits for a call under way, so that what the old
+    // handler reaches may go away as soon as the setter returns.
+    std::mutex m_handlerMutex;
+    std::function<void()> m_onUnplug;   // guarded by m_handlerMutex
+    std::function<void()> m_onReplug;   // guarded by m_handlerMutex
+    std::function<void()> m_onCommand;  // guarded by m_handlerMutex
+    std::string m_portPaths[2];         // guarded by m_mutex
 
     std::jthread m_thread;
 };

@@ -39,8 +39,8 @@ fs::perms Mode(const fs::path& file) {
 
 // What pppd 2.4.9 writes to its log for a dial through a USB modem, as recorded.
 constexpr const char* kRecordedLog[] = {
-    "Script /usr/sbin/chat -v -f /home/u/.config/qp715-manager/QP-715.chat finished (pid 4242), "
-    "status = 0x0",
+    ("Script /usr/sbin/chat -v -f /home/u/.config/qp715-manager/QP-715.chat finished (pid 4242), "
+     "status = 0x0"),
     "Serial connection established.",
     "using channel 7",
     "Using interface ppp0",

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "modem/SerialPort.h"
 #include "tests/support/Eventually.h"
@@ -52,6 +55,49 @@ TEST(Simulator, TheScenarioUnplugsAndReplugsAndEndsOnlyAtAnUnplugWithoutReplug) 
     simulator->SetReplugHandler([&] { ++replugs; });
     ASSERT_TRUE(simulator->WaitUntilEnded(5s));
     EXPECT_EQ(replugs, 1);
+}
+
+// Whoever clears a handler may then take away what the handler reaches (a test's window): the
+// clearing must wait for a call under way. Checked on the command observer; the unplug and
+// replug handlers are called the same way.
+TEST(Simulator, ClearingTheCommandObserverWaitsForACallUnderWay) {
+    auto simulator = StartSimulator();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    std::atomic<bool> cleared{false};
+    std::atomic<bool> clearedWhileRunning{false};
+    simulator->SetCommandObserver([&] {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait_for(lock, 10s, [&] { return released; });
+        clearedWhileRunning = cleared.load();
+    });
+    auto port = MakeSerialPort();
+    ASSERT_EQ(port->Open(simulator->AtPortPath()), ISerialPort::OpenResult::Opened);
+    ASSERT_TRUE(port->Write("AT\r\n"));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return entered; }));
+    }
+    std::thread clearer([&] {
+        simulator->SetCommandObserver(nullptr);
+        cleared = true;
+        changed.notify_all();
+    });
+    {
+        // A clearing that does not wait returns while the observer still runs.
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, 300ms, [&] { return cleared.load(); });
+        released = true;
+        changed.notify_all();
+    }
+    clearer.join();
+    EXPECT_FALSE(clearedWhileRunning);
+    port->Close();
+    simulator->Stop();
 }
 
 namespace {

@@ -34,6 +34,24 @@ class CWindowRoad : public CWindowOnSimulator {
 
 }  // namespace
 
+// A box shown during the start runs the window's messages, as a modal dialog does: the simulated
+// modem's arrival, queued before the start, is handled inside it. The start still ends with one
+// modem object, started once (before, the start replaced a modem that the arrival had opened,
+// without stopping it, and its reader called into a destroyed object).
+TEST(WindowRoads, MessagesHandledInsideABoxOfTheStartLeaveOneModem) {
+    CWindowRoad road("");
+    road.view.trayAvailable = false;
+    road.view.whileBoxShown = [&] {
+        road.loop.DispatchPending([&](const WindowMessage& m) { road.dlg->OnMessage(m); });
+        // The box stays open until a modem has begun its dialogue.
+        EXPECT_TRUE(road.Simulator()->WaitForCommand("ATE0", 10s));
+    };
+    road.dlg->OnInitDialog();
+    ASSERT_EQ(road.view.boxes.size(), 1u);
+    ASSERT_TRUE(road.RunUntilApn());
+    EXPECT_EQ(road.CommandCount("ATE0"), 1);  // one start only
+}
+
 TEST(WindowRoads, ConnectShowsTheProgressAndStatisticsAndDisconnectLeavesOneRecord) {
     CWindowRoad road("rates 2097152 1048576\n");
     road.dlg->OnInitDialog();
@@ -189,16 +207,4 @@ TEST(WindowRoads, ASecondWindowOnTheSameModemSaysThePortIsInUseAndEnds) {
     EXPECT_TRUE(view.ended);
     // The first window's dialogue is untouched.
     EXPECT_EQ(road.view.GetText(IDC_OPERATOR), "Telekom.de");
-}
-
-TEST(WindowRoads, AnArrivalHandledWhileTheStartUpMessageIsShownStartsTheModemOnce) {
-    CWindowRoad road("");
-    road.view.trayAvailable = false;  // the start-up tells so in a modal box
-    // The toolkit's modal loop handles the simulator's arrival notice, queued since set-up.
-    road.view.whileBoxShown = [&] {
-        road.loop.DispatchPending([&](const WindowMessage& m) { road.dlg->OnMessage(m); });
-    };
-    road.dlg->OnInitDialog();
-    ASSERT_TRUE(road.RunUntilApn());
-    EXPECT_EQ(road.CommandCount("ATE0"), 1);
 }
