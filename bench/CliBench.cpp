@@ -6,10 +6,7 @@
 // settings or keyring (the password is kept for the run only).
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,74 +17,34 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// A qp715-cli process and the pipe of its standard output.
+// A qp715-cli process with a home folder of its own.
 class CCliProcess {
   public:
-    explicit CCliProcess(std::vector<std::string> args) {
-        m_home = fs::temp_directory_path() / ("qp715-bench-home-" + std::to_string(::getpid()));
-        fs::create_directories(m_home);
-        int out[2];
-        if (::pipe(out) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        args.insert(args.begin(), QP715_CLI);
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {
-            "HOME=" + m_home.string(), "XDG_CONFIG_HOME=" + (m_home / ".config").string(),
-            "XDG_DATA_HOME=" + (m_home / "data").string(), "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (std::string& entry : env) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        if (posix_spawn(&m_pid, QP715_CLI, &actions, nullptr, argv.data(), envp.data()) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        m_out = out[0];
-    }
+    explicit CCliProcess(std::vector<std::string> args)
+        : m_home(MakeHome()), m_process(WithProgram(std::move(args)), Environment(m_home), true) {}
     ~CCliProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
+        if (m_process.Started()) {
+            m_process.End(SIGKILL);
         }
-        ::close(m_out);
         fs::remove_all(m_home);
     }
 
     // Reads the output until the text has appeared; false when the output ended first.
     bool WaitForOutput(const std::string& text) {
-        char buffer[1024];
-        for (ssize_t got; m_output.find(text) == std::string::npos &&
-                          (got = ::read(m_out, buffer, sizeof buffer)) > 0;) {
-            m_output.append(buffer, static_cast<std::size_t>(got));
-        }
-        return m_output.find(text) != std::string::npos;
+        return m_process.ReadUntil(text).find(text) != std::string::npos;
     }
 
     // Ctrl-C, and the time until the process has ended.
     double Interrupt() {
         const auto start = Clock::now();
-        ::kill(m_pid, SIGINT);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
+        m_process.End(SIGINT);
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
@@ -96,7 +53,7 @@ class CCliProcess {
         long switches = 0;
         int threads = 0;
         for (const auto& task :
-             fs::directory_iterator("/proc/" + std::to_string(m_pid) + "/task")) {
+             fs::directory_iterator("/proc/" + std::to_string(m_process.Pid()) + "/task")) {
             std::ifstream status(task.path() / "status");
             ++threads;
             for (std::string line; std::getline(status, line);) {
@@ -108,13 +65,27 @@ class CCliProcess {
         return {switches, threads};
     }
 
-    bool Started() const { return m_pid > 0; }
+    bool Started() const { return m_process.Started(); }
 
   private:
+    static fs::path MakeHome() {
+        fs::path home =
+            fs::temp_directory_path() / ("qp715-bench-home-" + std::to_string(::getpid()));
+        fs::create_directories(home);
+        return home;
+    }
+    static std::vector<std::string> WithProgram(std::vector<std::string> args) {
+        args.insert(args.begin(), QP715_CLI);
+        return args;
+    }
+    // No session bus: nothing reaches the user's keyring.
+    static std::vector<std::string> Environment(const fs::path& home) {
+        return {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                "XDG_DATA_HOME=" + (home / "data").string(), "PATH=/usr/bin:/bin"};
+    }
+
     fs::path m_home;
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_output;
+    CChildProcess m_process;
 };
 
 constexpr const char* kApnFound = "MODEM_EVENT_PASSWORD";

@@ -2,7 +2,6 @@
 #include <sys/wait.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,11 +10,10 @@
 
 #include "modem/ModemEvents.h"
 #include "sim/SimulatorRegistry.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/EventLine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,65 +37,6 @@ Result RunCli(const std::string& arguments) {
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
-
-// A program of ours running beside the test, its standard output read through a pipe.
-class CChild {
-  public:
-    explicit CChild(std::vector<std::string> args) {
-        int out[2];
-        if (::pipe(out) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        m_out = out[0];
-    }
-    ~CChild() {
-        if (m_pid > 0) {
-            Interrupt(SIGKILL);
-        }
-        if (m_out >= 0) {
-            ::close(m_out);
-        }
-    }
-    CChild(const CChild&) = delete;
-    CChild& operator=(const CChild&) = delete;
-
-    // What it printed until the text appeared or its output ended.
-    std::string ReadUntil(const std::string& text) {
-        char buffer[1024];
-        for (ssize_t got; m_output.find(text) == std::string::npos &&
-                          (got = ::read(m_out, buffer, sizeof buffer)) > 0;) {
-            m_output.append(buffer, static_cast<std::size_t>(got));
-        }
-        return m_output;
-    }
-    // Sends the signal and returns the exit status, or -1 when it did not exit by itself.
-    int Interrupt(int signal) {
-        ::kill(m_pid, signal);
-        int status = 0;
-        const bool reaped = ::waitpid(m_pid, &status, 0) == m_pid;
-        m_pid = -1;
-        return reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-  private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_output;
-};
 
 std::string ProfileName() {
     return std::string("qp715-cli-test-") + std::to_string(::getpid()) + "-" +
@@ -264,16 +203,16 @@ TEST(Cli, EndingWhileADialIsStillUnderWayIsClean) {
 }
 
 TEST(Cli, CtrlCEndsTheRunCleanly) {
-    CChild cli({QP715_CLI, "--simulate", "--profile", ProfileName()});
+    CChildProcess cli({QP715_CLI, "--simulate", "--profile", ProfileName()});
     const std::string output = cli.ReadUntil("MODEM_EVENT_PASSWORD");
     ASSERT_NE(output.find("MODEM_EVENT_PASSWORD"), std::string::npos) << output;
-    EXPECT_EQ(cli.Interrupt(SIGINT), 0);
+    EXPECT_EQ(cli.End(SIGINT), 0);
 }
 
 TEST(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
     CTempFolder runtime;
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-    CChild simulator({ELS62_SIM});
+    CChildProcess simulator({ELS62_SIM});
     const std::string ports = simulator.ReadUntil("\n");
     const std::string atPort = ports.substr(0, ports.find('\n'));
     ASSERT_FALSE(atPort.empty());
@@ -284,6 +223,6 @@ TEST(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
         << result.output;
     EXPECT_NE(result.output.find("MODEM_EVENT_APN "), std::string::npos) << result.output;
 
-    EXPECT_EQ(simulator.Interrupt(SIGTERM), 0);
+    EXPECT_EQ(simulator.End(SIGTERM), 0);
     EXPECT_TRUE(sim::RunningSimulators().empty());
 }
