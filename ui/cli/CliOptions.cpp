@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "modem/AtCommand.h"
+#include "ui/CommandLine.h"
 
 const char* const kCliHelp = R"(Usage: qp715-cli [OPTIONS]
 
@@ -42,19 +43,12 @@ namespace {
 
 bool TakeValue(const std::vector<std::string>& args, std::size_t* i, const std::string& name,
                std::string* value, std::string* error) {
-    const std::string& arg = args[*i];
-    if (arg.rfind(name + "=", 0) == 0) {
-        *value = arg.substr(name.size() + 1);
-    } else if (*i + 1 < args.size()) {
-        *value = args[++*i];
-    } else {
+    const auto taken = TakeOptionValue(args, i, name);
+    if (!taken || taken->empty()) {
         *error = name + " needs a value";
         return false;
     }
-    if (value->empty()) {
-        *error = name + " needs a value";
-        return false;
-    }
+    *value = *taken;
     return true;
 }
 

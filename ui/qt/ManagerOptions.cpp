@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ui/CommandLine.h"
+
 const char* const kManagerHelp =
     "Usage: qp715-manager [OPTION]...\n"
     "The connection manager for the QP-715 USB LTE modem: a small window and a tray icon.\n"
@@ -42,14 +44,11 @@ ManagerParse ParseManagerOptions(const std::vector<std::string>& arguments) {
                 return {std::nullopt, "--simulate= needs a scenario file"};
             }
         } else if (argument == "--profile" || argument.starts_with("--profile=")) {
-            if (argument == "--profile") {
-                if (++i == arguments.size()) {
-                    return {std::nullopt, "--profile needs a name"};
-                }
-                options.profile = arguments[i];
-            } else {
-                options.profile = argument.substr(10);
+            const auto name = TakeOptionValue(arguments, &i, "--profile");
+            if (!name) {
+                return {std::nullopt, "--profile needs a name"};
             }
+            options.profile = *name;
             if (!IsProfileName(options.profile)) {
                 return {std::nullopt,
                         "--profile needs a name of letters, digits, '-', '_' and '.'"};
