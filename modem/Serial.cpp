@@ -54,15 +54,6 @@ bool CSerial::QueueCommand(std::string command) {
 }
 
 bool CSerial::QueueCommandOnce(std::string command) {
-    {
-        std::lock_guard lock(m_csQueue);
-        const auto waiting = m_commands.begin() + (m_outstanding ? 1 : 0);
-        if (std::any_of(waiting, m_commands.end(), [&](const Record& record) {
-                return record.followUp && record.command == command;
-            })) {
-            return false;
-        }
-    }
     return Queue({std::move(command), true});
 }
 
@@ -71,6 +62,13 @@ bool CSerial::Queue(Record record) {
         return false;
     }
     std::lock_guard lock(m_csQueue);
+    // The check and the append under one lock: the writer may take the copy in between.
+    const auto waiting = m_commands.begin() + (m_outstanding ? 1 : 0);
+    if (record.followUp && std::any_of(waiting, m_commands.end(), [&](const Record& queued) {
+            return queued.followUp && queued.command == record.command;
+        })) {
+        return false;
+    }
     m_commands.push_back(std::move(record));
     if (m_commands.size() == 1) {
         m_bCommandSignalled = true;
@@ -81,6 +79,10 @@ bool CSerial::Queue(Record record) {
 
 void CSerial::CommandDone() {
     std::lock_guard lock(m_csQueue);
+    CommandDoneLocked();
+}
+
+void CSerial::CommandDoneLocked() {
     m_outstanding.reset();
     if (!m_commands.empty()) {
         m_commands.pop_front();
@@ -103,14 +105,13 @@ std::optional<CSerial::Outstanding> CSerial::OutstandingCommand() const {
 }
 
 bool CSerial::AbandonCommand(std::uint64_t serial) {
-    {
-        std::lock_guard lock(m_csQueue);
-        if (!m_outstanding || m_outstanding->serial != serial) {
-            return false;
-        }
-        m_szLastCommand.clear();
+    // One lock: an answer that finishes the command meanwhile must not let this drop the next.
+    std::lock_guard lock(m_csQueue);
+    if (!m_outstanding || m_outstanding->serial != serial) {
+        return false;
     }
-    CommandDone();
+    m_szLastCommand.clear();
+    CommandDoneLocked();
     return true;
 }
 

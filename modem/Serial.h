@@ -79,7 +79,10 @@ class CSerial {
         bool followUp = false;  // queued by QueueCommandOnce
     };
     // Queues the record; false when the command is too long.
+    // Appends the record; a follow-up query is refused while the same one waits unwritten.
     bool Queue(Record record);
+    // CommandDone with m_csQueue held.
+    void CommandDoneLocked();
     std::optional<std::string> TakeHeadLocked();  // m_csQueue held
 
     std::deque<Record> m_commands;  // guarded by m_csQueue
