@@ -20,8 +20,6 @@ void ModemThreadProc(std::stop_token stop, CModem* modem) {
     const int periodMs = std::max(modem->m_nPollPeriod, kShortestPeriodMs);
     const std::uint64_t periodSeconds = static_cast<std::uint64_t>(periodMs / 1000);
     RasStatistics last;
-    std::uint64_t previousSent = 0;
-    std::uint64_t previousReceived = 0;
     // The connection the readings belong to: a new one starts its reckoning from zero, as the
     // first connection of the thread does, so its first speed is not taken against the totals
     // of the one before.
@@ -33,8 +31,8 @@ void ModemThreadProc(std::stop_token stop, CModem* modem) {
             if (connection != measured) {
                 measured = connection;
                 last = {};
-                previousSent = previousReceived = 0;
             }
+            const RasStatistics previous = last;
             RasStatistics statistics;
             if (RasApi().GetConnectionStatistics(connection, &statistics) == 0) {
                 last = statistics;  // a failed reading reports the last one again
@@ -50,10 +48,8 @@ void ModemThreadProc(std::stop_token stop, CModem* modem) {
             post(MODEM_EVENT_SEND_BYTES, last.bytesXmited);
             post(MODEM_EVENT_RECV_BYTES, last.bytesRcved);
             post(MODEM_EVENT_DURATION, last.connectDurationMs / 1000);
-            post(MODEM_EVENT_SEND_SPEED, speed(last.bytesXmited, previousSent));
-            post(MODEM_EVENT_RECV_SPEED, speed(last.bytesRcved, previousReceived));
-            previousSent = last.bytesXmited;
-            previousReceived = last.bytesRcved;
+            post(MODEM_EVENT_SEND_SPEED, speed(last.bytesXmited, previous.bytesXmited));
+            post(MODEM_EVENT_RECV_SPEED, speed(last.bytesRcved, previous.bytesRcved));
         }
         modem->Poll();
     } while (!WaitForStop(stop, std::chrono::milliseconds(periodMs)));

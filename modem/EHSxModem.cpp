@@ -34,10 +34,6 @@ bool IsIpv4Address(const std::string& text) {
     return parts == 3 && digits > 0;
 }
 
-bool IsPingCommand(const std::string& command) {
-    return command.rfind("AT^SISX=\"Ping\"", 0) == 0;
-}
-
 }  // namespace
 
 CEHSxModem::CEHSxModem(std::string portName, std::unique_ptr<ISerialPort> port)
@@ -145,7 +141,7 @@ std::string CEHSxModem::PingCommand() {
     if (!IsIpv4Address(target)) {
         target = kDefaultPingTarget;
     }
-    return "AT^SISX=\"Ping\",0," + target + ",4,2000\r\n";
+    return std::string(kPingCommandPrefix) + ",0," + target + ",4,2000\r\n";
 }
 
 void CEHSxModem::FindApn(const std::string& mcc, const std::string& mnc) {

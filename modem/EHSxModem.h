@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <string>
+#include <string_view>
 
 #include "modem/Modem.h"
 #include "stores/ApnSearch.h"
@@ -33,6 +33,11 @@ class CEHSxModem : public CModem {
 
     // The ping command of the APN trial for the configured target.
     static std::string PingCommand();
+    // Every ping trial's command starts so.
+    static constexpr std::string_view kPingCommandPrefix = "AT^SISX=\"Ping\"";
+    static bool IsPingCommand(std::string_view command) {
+        return command.starts_with(kPingCommandPrefix);
+    }
 
     // Access technology of the serving cell from the last cell-monitor answer: 0 none, 2, 3, 4.
     int m_nRadioTech = 0;

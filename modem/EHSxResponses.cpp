@@ -65,14 +65,6 @@ bool AsksFor(const std::string& line, std::string_view answer) {
     return after == line.size() || std::isspace(static_cast<unsigned char>(line[after]));
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace
 
 void CEHSxModem::OnResponseLine(const char* raw) {
@@ -149,7 +141,7 @@ void CEHSxModem::OnError(const std::string&) {
     if (Contains(last, "AT+CPIN?")) {
         ClearCommands();
         SendEvent(MODEM_EVENT_NO_SIM);
-    } else if (Contains(last, "AT^SISX=\"Ping\"") && EndPingTrial()) {
+    } else if (IsPingCommand(last) && EndPingTrial()) {
         AskForNumericOperator();  // a refused ping fails the candidate
     }
 }

@@ -89,3 +89,11 @@ int LevelOfRsrp(int dbm) {
         return 4;
     return 5;
 }
+
+std::string Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}

@@ -18,6 +18,9 @@ const std::string* Field(const std::vector<std::string>& fields, std::size_t n);
 // commas skipped); empty when the prefix does not occur or nothing follows it.
 std::string GetValueAfter(std::string_view line, std::string_view prefix);
 
+// The text without the blanks and tabs around it.
+std::string Trimmed(std::string_view text);
+
 // A number read the usual way: leading white space, an optional sign, the digits up to the
 // first non-digit; no digits read as 0.
 int ReadNumber(std::string_view text);

@@ -62,7 +62,7 @@ void CMyUmbrixDlg::RestartReconnectTimer() {
 }
 
 bool CMyUmbrixDlg::Dial() {
-    return m_pModem->Connect(kEntryName, m_view.GetText(IDC_USER_NAME),
+    return m_pModem->Connect(kPhonebookEntryName, m_view.GetText(IDC_USER_NAME),
                              m_view.GetText(IDC_PASSWORD));
 }
 
@@ -194,7 +194,6 @@ void CMyUmbrixDlg::OnRasError(unsigned error) {
         m_view.SetText(IDC_CONNECT, "Connect");
         SetStatus("Disconnected");
         m_view.EnableControl(IDC_CONNECT, true);
-        m_stConnectEnd = GetLocalTime();
     }
     ShowRasError(error);
 }

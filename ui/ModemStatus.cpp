@@ -1,24 +1,15 @@
 // The window's side of the modem events: operator, network type, signal, identity, the APN
 // settings, the tray picture, the missing SIM and APN, and the SIM's PIN and PUK.
 
-#include <algorithm>
-
 #include "dialup/DialUpState.h"
 #include "modem/AtCommand.h"
 #include "modem/ModemEvents.h"
+#include "modem/ResponseFields.h"
 #include "text/Utf8.h"
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 // The module's 8-bit text as it is shown: valid UTF-8 as it is, anything else read as
 // Latin-1, no control character raw; quotes removed where the event's text has them.

@@ -3,8 +3,6 @@
 
 #include "ui/MyUmbrixDlg.h"
 
-#include <algorithm>
-
 #include "dialup/DialUp.h"
 #include "modem/ModemFinder.h"
 #include "stores/AppProfile.h"
@@ -55,9 +53,6 @@ constexpr CustomTextSetup kCustomTexts[] = {
 constexpr int kLoginControls[] = {IDC_LOGIN_GROUP, IDC_USER_NAME_CAPTION, IDC_PASSWORD_CAPTION,
                                   IDC_APN_CAPTION, IDC_USER_NAME,         IDC_PASSWORD,
                                   IDC_APN};
-
-// The pointer's double click on the tray icon, as the notification area reports it.
-constexpr unsigned WM_LBUTTONDBLCLK = 0x203;
 
 }  // namespace
 

@@ -28,9 +28,6 @@ enum ConnectState : int {
 // its view.
 class CMyUmbrixDlg {
   public:
-    // The entry name of every dial.
-    static constexpr const char* kEntryName = "QP-715";
-
     CMyUmbrixDlg(IUmbrixView& view, ITrayArea& tray, CMessageLoop& loop, IDeviceList& devices);
     // Stops the modem object if it still runs (OnClose has normally done so).
     ~CMyUmbrixDlg();

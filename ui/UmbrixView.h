@@ -57,7 +57,6 @@ class IUmbrixView {
     virtual void ResizeWindow(int width, int height) = 0;
     virtual void MoveWindow(int x, int y) = 0;
     virtual void ShowWindow(bool shown) = 0;
-    virtual bool IsWindowVisible() = 0;
     virtual bool IsMinimized() = 0;
     // Raises the window above others, gives it the focus and undoes a minimise.
     virtual void Activate() = 0;
@@ -83,6 +82,10 @@ class IUmbrixView {
     // Ends the window's life (the program ends with it).
     virtual void EndDialog() = 0;
 };
+
+// The pointer's double click on the tray icon, as the notification area reports it to the
+// window (OnTrayNotify).
+constexpr unsigned WM_LBUTTONDBLCLK = 0x203;
 
 // The notification area as CTrayIcon uses it: one icon, its picture by icon id (131 to 146),
 // a tooltip. Double clicks and the menu's commands go to the window (OnTrayNotify, OnCommand).

@@ -176,7 +176,7 @@ void CPppdRas::RunLink(Link* link, RasDialNotifier notify) {
         }
     };
     report(progress.Start());
-    std::string said;  // pppd's last line: the reason when it fails
+    std::string said;  // pppd's last non-blank line: the reason when it fails
     std::string pending;
     char buffer[512];
     for (ssize_t got; (got = ::read(link->log.Get(), buffer, sizeof buffer)) != 0;) {
@@ -191,7 +191,7 @@ void CPppdRas::RunLink(Link* link, RasDialNotifier notify) {
             const std::string line = pending.substr(0, end);
             report(progress.OnLine(line));
             if (line.find_first_not_of(" \t\r") != std::string::npos) {
-                said = DisplayText(line.substr(0, 200));
+                said = line;
             }
             pending.erase(0, end + 1);
         }
@@ -211,7 +211,7 @@ void CPppdRas::RunLink(Link* link, RasDialNotifier notify) {
         }
         link->reaped = true;
         if (failed) {
-            m_pppdSaid = said;
+            m_pppdSaid = DisplayText(said.substr(0, 200));
         }
     }
     link->state = RASCS_Disconnected;

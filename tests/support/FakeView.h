@@ -42,7 +42,6 @@ class CFakeView : public IUmbrixView, public ITrayArea {
         window.y = y;
     }
     void ShowWindow(bool isShown) override { visible = isShown; }
-    bool IsWindowVisible() override { return visible; }
     bool IsMinimized() override { return minimized; }
     void Activate() override { ++activations; }
     void Restore() override { minimized = false; }

@@ -221,7 +221,7 @@ TEST_F(WindowFixture, AutoHideEscapeAndTheWayBack) {
 
     dlg.OnTrayNotify(0x201);  // a single click does nothing
     EXPECT_FALSE(view.visible);
-    dlg.OnTrayNotify(0x203);
+    dlg.OnTrayNotify(WM_LBUTTONDBLCLK);
     EXPECT_TRUE(view.visible);
     EXPECT_EQ(view.activations, 1);
     EXPECT_FALSE(view.TimerRuns(TIMER_AUTOHIDE));  // brought back, it stays

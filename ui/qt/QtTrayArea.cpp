@@ -4,11 +4,6 @@
 #include "ui/MyUmbrixDlg.h"
 #include "ui/qt/Icons.h"
 
-namespace {
-// The double click as the window's tray notice names it.
-constexpr unsigned kDoubleClick = 0x203;
-}  // namespace
-
 CQtTrayArea::CQtTrayArea() {
     m_menu.addAction("Show", this, [this] { Command(ID_TRAY_SHOW); });
     m_menu.addAction("History", this, [this] { Command(ID_TRAY_HISTORY); });
@@ -18,7 +13,7 @@ CQtTrayArea::CQtTrayArea() {
     connect(&m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::DoubleClick && m_window) {
-                    m_window->OnTrayNotify(kDoubleClick);
+                    m_window->OnTrayNotify(WM_LBUTTONDBLCLK);
                 }
             });
 }

@@ -278,10 +278,6 @@ void CQtUmbrixView::ShowWindow(bool shown) {
     setVisible(shown);
 }
 
-bool CQtUmbrixView::IsWindowVisible() {
-    return isVisible();
-}
-
 bool CQtUmbrixView::IsMinimized() {
     return isMinimized();
 }

@@ -48,7 +48,6 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
     void ResizeWindow(int width, int height) override;
     void MoveWindow(int x, int y) override;
     void ShowWindow(bool shown) override;
-    bool IsWindowVisible() override;
     bool IsMinimized() override;
     void Activate() override;
     void Restore() override;
