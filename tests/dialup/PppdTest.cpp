@@ -333,9 +333,6 @@ TEST_F(PppdTest, APppdThatMayNotRunForTheUserIsNotCalledMissing) {
     const fs::path script = folder / "pppd";
     std::ofstream(script) << "#!/bin/sh\n";
     fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
-    if (::access(script.c_str(), X_OK) == 0) {
-        GTEST_SKIP() << "root may run any program";
-    }
     CPppdRas ras(
         folder, [](const std::string&) { return "/dev/ttyACM1"; }, script.string(),
         InstalledPeers());
