@@ -52,8 +52,11 @@ bool StoredSettingsWork() {
 
 }  // namespace
 
-void CMyUmbrixDlg::SetConnectState(int state) {
-    m_nConnectState = state;
+void CMyUmbrixDlg::ShowDisconnected() {
+    m_nConnectState = CONNSTATE_IDLE;
+    m_view.SetText(IDC_CONNECT, "Connect");
+    SetStatus("Disconnected");
+    m_view.EnableControl(IDC_CONNECT, true);
 }
 
 void CMyUmbrixDlg::RestartReconnectTimer() {
@@ -70,7 +73,7 @@ void CMyUmbrixDlg::OnBnClickedConnect() {
     if (m_nConnectState >= CONNSTATE_WAITING) {
         m_view.KillTimer(TIMER_RECONNECT);
         if (m_nConnectState == CONNSTATE_CONNECTED) {
-            SetConnectState(CONNSTATE_DISCONNECTING);
+            m_nConnectState = CONNSTATE_DISCONNECTING;
             SetStatus("Disconnecting");
             if (m_pModem && g_bRasConnected) {
                 m_pModem->HangUp();
@@ -78,7 +81,7 @@ void CMyUmbrixDlg::OnBnClickedConnect() {
         } else {
             // A dial that is under way runs on; if it connects, its notice brings the window
             // to the connected state all the same.
-            SetConnectState(CONNSTATE_IDLE);
+            m_nConnectState = CONNSTATE_IDLE;
             SetStatus("Disconnected");
             m_view.SetText(IDC_CONNECT, "Connect");
         }
@@ -95,7 +98,7 @@ void CMyUmbrixDlg::OnBnClickedConnect() {
         return;
     }
     if (Dial()) {
-        SetConnectState(CONNSTATE_CONNECTING);
+        m_nConnectState = CONNSTATE_CONNECTING;
         SetStatus("Connecting");
         m_view.EnableControl(IDC_CONNECT, false);
     }
@@ -108,14 +111,14 @@ void CMyUmbrixDlg::AutoConnect() {
         return;
     }
     if (Dial()) {
-        SetConnectState(CONNSTATE_CONNECTING);
+        m_nConnectState = CONNSTATE_CONNECTING;
         SetStatus("Connecting");
         RestartReconnectTimer();
         m_view.EnableControl(IDC_CONNECT, false);
     } else {
         m_view.SetText(IDC_CONNECT, "Disconnect");
         SetStatus("Waiting");
-        SetConnectState(CONNSTATE_WAIT_SIGNAL);
+        m_nConnectState = CONNSTATE_WAIT_SIGNAL;
         m_pModem->m_bSignalPolling = 1;
         RestartReconnectTimer();
     }
@@ -136,7 +139,7 @@ void CMyUmbrixDlg::OnRasDialEvent(unsigned state, unsigned error) {
 }
 
 void CMyUmbrixDlg::OnRasConnected() {
-    SetConnectState(CONNSTATE_CONNECTED);
+    m_nConnectState = CONNSTATE_CONNECTED;
     m_view.KillTimer(TIMER_RECONNECT);
     m_view.SetText(IDC_CONNECT, "Disconnect");
     SetStatus("Connected");
@@ -161,17 +164,14 @@ void CMyUmbrixDlg::SaveWorkingApn() {
 
 void CMyUmbrixDlg::OnRasDisconnected() {
     if (m_nConnectState < CONNSTATE_WAITING) {
-        SetConnectState(CONNSTATE_IDLE);
-        m_view.SetText(IDC_CONNECT, "Connect");
-        SetStatus("Disconnected");
-        m_view.EnableControl(IDC_CONNECT, true);
+        ShowDisconnected();
     } else {
         // Ended without the user asking: start the modem afresh and wait for it.
         CloseModem();
         SetStatus("Waiting");
         m_view.SetText(IDC_SIGNAL, "");
         m_view.SetText(IDC_SIGNAL_PERCENT, "");
-        SetConnectState(CONNSTATE_WAITING);
+        m_nConnectState = CONNSTATE_WAITING;
         RestartReconnectTimer();
     }
     EndTrafficRecord();
@@ -182,7 +182,7 @@ void CMyUmbrixDlg::OnRasError(unsigned error) {
     EndTrafficRecord();
     if (m_nConnectState >= CONNSTATE_WAITING && StoredSettingsWork()) {
         // Settings known to work: a passing failure of the network, tried again in silence.
-        SetConnectState(CONNSTATE_WAITING);
+        m_nConnectState = CONNSTATE_WAITING;
         m_view.KillTimer(TIMER_RECONNECT);
         CloseModem();
         OpenModem();
@@ -190,10 +190,7 @@ void CMyUmbrixDlg::OnRasError(unsigned error) {
         return;
     }
     if (m_nConnectState != CONNSTATE_IDLE) {
-        SetConnectState(CONNSTATE_IDLE);
-        m_view.SetText(IDC_CONNECT, "Connect");
-        SetStatus("Disconnected");
-        m_view.EnableControl(IDC_CONNECT, true);
+        ShowDisconnected();
     }
     ShowRasError(error);
 }

@@ -163,21 +163,20 @@ void CMyUmbrixDlg::PlaceNearTaskbar() {
 }
 
 void CMyUmbrixDlg::ShowDetail() {
-    m_view.ResizeWindow(static_cast<int>(kWidth * m_fScaleX),
-                        static_cast<int>(kFullHeight * m_fScaleY));
-    for (const int id : kLoginControls) {
-        m_view.ShowControl(id, true);
-    }
-    m_view.SetText(IDC_ADVANCE, "Hide Detail");
+    ShowForm(true);
 }
 
 void CMyUmbrixDlg::HideDetail() {
+    ShowForm(false);
+}
+
+void CMyUmbrixDlg::ShowForm(bool full) {
     m_view.ResizeWindow(static_cast<int>(kWidth * m_fScaleX),
-                        static_cast<int>(kShortHeight * m_fScaleY));
+                        static_cast<int>((full ? kFullHeight : kShortHeight) * m_fScaleY));
     for (const int id : kLoginControls) {
-        m_view.ShowControl(id, false);
+        m_view.ShowControl(id, full);
     }
-    m_view.SetText(IDC_ADVANCE, "Detail");
+    m_view.SetText(IDC_ADVANCE, full ? "Hide Detail" : "Detail");
 }
 
 void CMyUmbrixDlg::OnBnClickedAdvance() {

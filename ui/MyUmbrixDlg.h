@@ -100,7 +100,10 @@ class CMyUmbrixDlg {
     void OnReconnectTimer();
     // Text of the status line (a custom text).
     void SetStatus(const std::string& text);
-    void SetConnectState(int state);
+    // Idle, with the Connect button ready.
+    void ShowDisconnected();
+    // The full form (login and modem info shown) or the short one.
+    void ShowForm(bool full);
     // kill, then set, so that the period counts from now
     void RestartReconnectTimer();
     // The dial of the entry with the user name and password of the fields; true when it runs.
