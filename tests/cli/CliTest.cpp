@@ -39,8 +39,20 @@ Result RunCli(const std::string& arguments) {
 }
 
 std::string ProfileName() {
-    return std::string("qp715-cli-test-") + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return TestScopedName("qp715-cli-test");
+}
+
+// A scenario file of the running test's own, holding this text.
+std::string ScenarioFile(const std::string& text) {
+    const std::string path = ::testing::TempDir() + "/" + ProfileName() + ".scn";
+    std::ofstream(path) << text;
+    return path;
+}
+
+// qp715-cli on the simulator with that scenario and the test's own profile.
+Result RunOnScenario(const std::string& scenario, const std::string& arguments) {
+    return RunCli("--simulate=" + ScenarioFile(scenario) + " " + arguments + " --profile " +
+                  ProfileName());
 }
 
 }  // namespace
@@ -110,10 +122,7 @@ TEST(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
 }
 
 TEST(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
-    const std::string scenario = ::testing::TempDir() + "/pin-" + ProfileName() + ".scn";
-    std::ofstream(scenario) << "sim pin 2468\n";
-    const Result result =
-        RunCli("--simulate=" + scenario + " --pin 2468 --seconds 3 --profile " + ProfileName());
+    const Result result = RunOnScenario("sim pin 2468\n", "--pin 2468 --seconds 3");
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("MODEM_EVENT_PIN_REQUIRED\n"), std::string::npos);
     EXPECT_NE(result.output.find("MODEM_EVENT_PASSWORD <hidden>\n"), std::string::npos)
@@ -121,19 +130,13 @@ TEST(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
 }
 
 TEST(Cli, NoSimEndsTheRunWithItsOwnStatus) {
-    const std::string scenario = ::testing::TempDir() + "/nosim-" + ProfileName() + ".scn";
-    std::ofstream(scenario) << "sim absent\n";
-    const Result result =
-        RunCli("--simulate=" + scenario + " --seconds 10 --profile " + ProfileName());
+    const Result result = RunOnScenario("sim absent\n", "--seconds 10");
     EXPECT_EQ(result.status, 3) << result.output;
     EXPECT_NE(result.output.find("MODEM_EVENT_NO_SIM\n"), std::string::npos);
 }
 
 TEST(Cli, FindsTheSimulatorThroughDiscoveryAndReportsItsArrivalAndRemoval) {
-    const std::string scenario = ::testing::TempDir() + "/unplug-" + ProfileName() + ".scn";
-    std::ofstream(scenario) << "at 2 unplug\n";
-    const Result result =
-        RunCli("--simulate=" + scenario + " --connect --seconds 4 --profile " + ProfileName());
+    const Result result = RunOnScenario("at 2 unplug\n", "--connect --seconds 4");
     EXPECT_EQ(result.status, 0) << result.output;
     const auto arrival = result.output.find("WM_DEVICECHANGE DBT_DEVICEARRIVAL\n");
     const auto connected = result.output.find("WM_RASDIAL_EVENT RASCS_Connected 0\n");
@@ -173,10 +176,7 @@ TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
 }
 
 TEST(Cli, AFailedDialSaysWhyInWords) {
-    const std::string scenario = ::testing::TempDir() + "/refused-" + ProfileName() + ".scn";
-    std::ofstream(scenario) << "dial fail 5 691\n";
-    const Result result =
-        RunCli("--simulate=" + scenario + " --connect --seconds 3 --profile " + ProfileName());
+    const Result result = RunOnScenario("dial fail 5 691\n", "--connect --seconds 3");
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("WM_RASDIAL_EVENT RASCS_Authenticate 691\n"), std::string::npos)
         << result.output;
@@ -186,8 +186,7 @@ TEST(Cli, AFailedDialSaysWhyInWords) {
 
 TEST(Cli, EndingWhileADialIsStillUnderWayIsClean) {
     // The network never answers the dial: the run ends while the dial's own thread waits.
-    const std::string scenario = ::testing::TempDir() + "/ringing-" + ProfileName() + ".scn";
-    std::ofstream(scenario) << "reply ATD*99# => \\r\\nRINGING\\r\\n\n";
+    const std::string scenario = ScenarioFile("reply ATD*99# => \\r\\nRINGING\\r\\n\n");
     std::vector<std::future<Result>> runs;
     for (int i = 0; i < 4; ++i) {
         runs.push_back(std::async(std::launch::async, [&, i] {

@@ -36,8 +36,7 @@ class CPresentTray : public ITrayArea {
 };
 
 std::string UniqueProfile() {
-    return "qp715-gui-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return TestScopedName("qp715-gui");
 }
 
 // The Qt window on the in-process simulator, wired as qp715-manager wires it.

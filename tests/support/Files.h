@@ -16,13 +16,17 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+// A name of the running test's own: the prefix, this process and the test, so that tests in
+// parallel processes never share a file or a profile.
+inline std::string TestScopedName(const std::string& prefix) {
+    return prefix + "-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
 // An empty folder of the running test's own, removed with the object.
 class CTempFolder {
   public:
-    CTempFolder()
-        : m_path(std::filesystem::temp_directory_path() /
-                 ("qp715-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    CTempFolder() : m_path(std::filesystem::temp_directory_path() / TestScopedName("qp715")) {
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }

@@ -19,9 +19,7 @@ namespace {
 // Each road with a profile of its own, so that roads in parallel never share settings.
 std::string UniqueProfile() {
     static int counter = 0;
-    return "qp715-road-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-           std::to_string(counter++);
+    return TestScopedName("qp715-road") + "-" + std::to_string(counter++);
 }
 
 class CWindowRoad : public CWindowOnSimulator {
