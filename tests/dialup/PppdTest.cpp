@@ -100,6 +100,12 @@ class PppdTest : public ::testing::Test {
         return peers;
     }
 
+    // The backend with this pppd, the modem on /dev/ttyACM1 and the peers file installed.
+    std::unique_ptr<CPppdRas> InstalledRas(const std::string& pppd) {
+        return std::make_unique<CPppdRas>(
+            folder, [](const std::string&) { return "/dev/ttyACM1"; }, pppd, InstalledPeers());
+    }
+
     CTempFolder temp;
     const fs::path& folder = temp.Path();
 };
@@ -224,17 +230,15 @@ TEST_F(PppdTest, TheEntryFilesAreReadableByTheUserOnly) {
 
 TEST_F(PppdTest, ADialReportsPppdsProgressAndKeepsThePasswordOffTheCommandLine) {
     g_reports.clear();
-    CPppdRas ras(
-        folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(-1, 11),
-        InstalledPeers());
-    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+    auto ras = InstalledRas(FakePppd(-1, 11));
+    ASSERT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
     std::atomic<HRASCONN> handle{kNoRasConn};
-    ASSERT_EQ(ras.Dial({"QP-715", "", "", "web", "s3cret!pw", ""}, Collect, &handle), 0u);
+    ASSERT_EQ(ras->Dial({"QP-715", "", "", "web", "s3cret!pw", ""}, Collect, &handle), 0u);
     EXPECT_NE(handle, kNoRasConn);
     ASSERT_TRUE(Eventually([] { return Reports().size() == 8; }));
     EXPECT_EQ(Reports().back(), (std::pair<unsigned, unsigned>{RASCS_Connected, 0}));
     unsigned state = 0;
-    EXPECT_EQ(ras.GetConnectStatus(handle, &state), 0u);
+    EXPECT_EQ(ras->GetConnectStatus(handle, &state), 0u);
     EXPECT_EQ(state, RASCS_Connected);
 
     EXPECT_EQ(ReadFile(folder / "password"), "s3cret!pw");
@@ -244,8 +248,8 @@ TEST_F(PppdTest, ADialReportsPppdsProgressAndKeepsThePasswordOffTheCommandLine) 
     EXPECT_EQ(ReadFile(folder / "QP-715.dial"), "user \"web\"\n");
     EXPECT_EQ(Mode(folder / "QP-715.dial"), fs::perms::owner_read | fs::perms::owner_write);
 
-    EXPECT_EQ(ras.HangUp(handle), 0u);
-    EXPECT_NE(ras.GetConnectStatus(handle, &state), 0u);
+    EXPECT_EQ(ras->HangUp(handle), 0u);
+    EXPECT_NE(ras->GetConnectStatus(handle, &state), 0u);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(Reports().size(), 8u);  // a hang-up is not reported by the service
 }
@@ -255,12 +259,10 @@ TEST_F(PppdTest, PppdEndingBeforeTheConnectionReportsItsError) {
     const std::pair<int, const char*> ends[] = {{19, ""}, {16, "PAP authentication failed"}};
     for (const auto& [status, line] : ends) {
         g_reports.clear();
-        CPppdRas ras(
-            folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(status, 5, line),
-            InstalledPeers());
-        ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+        auto ras = InstalledRas(FakePppd(status, 5, line));
+        ASSERT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
         std::atomic<HRASCONN> handle{kNoRasConn};
-        ASSERT_EQ(ras.Dial({"QP-715", "", "", "web", "wrong", ""}, Collect, &handle), 0u);
+        ASSERT_EQ(ras->Dial({"QP-715", "", "", "web", "wrong", ""}, Collect, &handle), 0u);
         ASSERT_TRUE(Eventually([] {
             const auto reports = Reports();
             return !reports.empty() && reports.back().second != 0;
@@ -272,25 +274,21 @@ TEST_F(PppdTest, PppdEndingBeforeTheConnectionReportsItsError) {
 }
 
 TEST_F(PppdTest, AMissingPppdIsRefusedWithAReadableError) {
-    CPppdRas ras(
-        folder, [](const std::string&) { return "/dev/ttyACM1"; }, (folder / "no-pppd").string(),
-        InstalledPeers());
-    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+    auto ras = InstalledRas((folder / "no-pppd").string());
+    ASSERT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
     std::atomic<HRASCONN> handle{kNoRasConn};
-    const unsigned error = ras.Dial({"QP-715", "", "", "", "", ""}, Collect, &handle);
+    const unsigned error = ras->Dial({"QP-715", "", "", "", "", ""}, Collect, &handle);
     EXPECT_EQ(error, ERROR_DIAL_SERVICE_MISSING);
-    EXPECT_NE(ras.GetErrorString(error)->find("pppd"), std::string::npos);
+    EXPECT_NE(ras->GetErrorString(error)->find("pppd"), std::string::npos);
 }
 
 TEST_F(PppdTest, AMemberOfDipDialsWithPrivilegedOptionsOnlyInThePeersFile) {
     g_reports.clear();
-    CPppdRas ras(
-        folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(-1, 11),
-        InstalledPeers());
-    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+    auto ras = InstalledRas(FakePppd(-1, 11));
+    ASSERT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
     EXPECT_EQ(ReadFile(folder / "QP-715.options").find("connect"), std::string::npos);
     std::atomic<HRASCONN> handle{kNoRasConn};
-    ASSERT_EQ(ras.Dial({"QP-715", "", "", "web", "pw", ""}, Collect, &handle), 0u);
+    ASSERT_EQ(ras->Dial({"QP-715", "", "", "web", "pw", ""}, Collect, &handle), 0u);
     ASSERT_TRUE(Eventually([] {
         const auto reports = Reports();
         return !reports.empty() &&
@@ -303,7 +301,7 @@ TEST_F(PppdTest, AMemberOfDipDialsWithPrivilegedOptionsOnlyInThePeersFile) {
     // The password plugin comes from the installed file.
     EXPECT_NE(ReadFile(folder / "qp715-manager").find("\nplugin passwordfd.so\n"),
               std::string::npos);
-    EXPECT_EQ(ras.HangUp(handle), 0u);
+    EXPECT_EQ(ras->HangUp(handle), 0u);
 }
 
 TEST_F(PppdTest, OptionsThatPppdRefusesAreReportedInItsOwnWords) {
@@ -313,17 +311,15 @@ TEST_F(PppdTest, OptionsThatPppdRefusesAreReportedInItsOwnWords) {
     std::ofstream(script) << "#!/bin/sh\necho \"pppd: In file /etc/ppp/peers/qp715-manager: "
                              "unrecognized option 'nodeflate9'\" >&2\nexit 2\n";
     fs::permissions(script, fs::perms::owner_all);
-    CPppdRas ras(
-        folder, [](const std::string&) { return "/dev/ttyACM1"; }, script.string(),
-        InstalledPeers());
-    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+    auto ras = InstalledRas(script.string());
+    ASSERT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
     std::atomic<HRASCONN> handle{kNoRasConn};
-    ASSERT_EQ(ras.Dial({"QP-715", "", "", "", "", ""}, Collect, &handle), 0u);
+    ASSERT_EQ(ras->Dial({"QP-715", "", "", "", "", ""}, Collect, &handle), 0u);
     ASSERT_TRUE(Eventually([] {
         const auto reports = Reports();
         return !reports.empty() && reports.back().second != 0;
     }));
-    const auto text = ras.GetErrorString(Reports().back().second);
+    const auto text = ras->GetErrorString(Reports().back().second);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("unrecognized option 'nodeflate9'"), std::string::npos) << *text;
     EXPECT_EQ(text->find("installed?"), std::string::npos) << *text;
@@ -333,12 +329,10 @@ TEST_F(PppdTest, APppdThatMayNotRunForTheUserIsNotCalledMissing) {
     const fs::path script = folder / "pppd";
     std::ofstream(script) << "#!/bin/sh\n";
     fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
-    CPppdRas ras(
-        folder, [](const std::string&) { return "/dev/ttyACM1"; }, script.string(),
-        InstalledPeers());
-    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+    auto ras = InstalledRas(script.string());
+    ASSERT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
     std::atomic<HRASCONN> handle{kNoRasConn};
-    EXPECT_EQ(ras.Dial({"QP-715", "", "", "", "", ""}, Collect, &handle), kPppdNotPermitted);
+    EXPECT_EQ(ras->Dial({"QP-715", "", "", "", "", ""}, Collect, &handle), kPppdNotPermitted);
 }
 
 // After pppd has ended and been reaped its process id is free; a hang-up must not signal the
@@ -346,15 +340,13 @@ TEST_F(PppdTest, APppdThatMayNotRunForTheUserIsNotCalledMissing) {
 // keeps SIGTERM blocked so that a signal sent to it stays visible as pending.
 TEST_F(PppdTest, AHangUpAfterPppdEndedSignalsNoOtherProcess) {
     g_reports.clear();
-    CPppdRas ras(
-        folder, [](const std::string&) { return "/dev/ttyACM1"; }, FakePppd(16, 11),
-        InstalledPeers());
-    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+    auto ras = InstalledRas(FakePppd(16, 11));
+    ASSERT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
     std::atomic<HRASCONN> handle{kNoRasConn};
-    ASSERT_EQ(ras.Dial({"QP-715", "", "", "", "", ""}, Collect, &handle), 0u);
+    ASSERT_EQ(ras->Dial({"QP-715", "", "", "", "", ""}, Collect, &handle), 0u);
     unsigned state = 0;
     ASSERT_TRUE(Eventually(
-        [&] { return ras.GetConnectStatus(handle, &state) == 0 && state == RASCS_Disconnected; }));
+        [&] { return ras->GetConnectStatus(handle, &state) == 0 && state == RASCS_Disconnected; }));
     const pid_t pppdPid = std::stoi(ReadFile(folder / "pid"));
 
     sigset_t term;
@@ -388,7 +380,7 @@ TEST_F(PppdTest, AHangUpAfterPppdEndedSignalsNoOtherProcess) {
         }
         GTEST_SKIP() << "cannot have a process id handed out again here";
     }
-    ras.HangUp(handle);
+    ras->HangUp(handle);
     const std::string status = ReadFile("/proc/" + std::to_string(heir) + "/status");
     ::kill(heir, SIGKILL);
     ::waitpid(heir, nullptr, 0);
