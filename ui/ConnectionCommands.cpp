@@ -209,7 +209,7 @@ void CMyUmbrixDlg::EndTrafficRecord() {
                                             m_dwBytesSent);
 }
 
-void CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
+bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
     switch (code) {
         case MODEM_EVENT_DURATION:
             m_view.SetText(IDC_DURATION, FormatDuration(value));
@@ -230,8 +230,9 @@ void CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
             }
             break;
         default:
-            break;
+            return false;
     }
+    return true;
 }
 
 void CMyUmbrixDlg::OnBnClickedApply() {

@@ -51,23 +51,37 @@ const char* NetworkTypeText(std::int64_t type) {
     }
 }
 
+// The events whose text goes into a control as it is shown, and whether its quotes go.
+struct ModemTextField {
+    int code;
+    int id;
+    bool withoutQuotes;
+};
+constexpr ModemTextField kModemTextFields[] = {
+    {MODEM_EVENT_OPERATOR, IDC_OPERATOR, true},   {MODEM_EVENT_APN, IDC_APN, true},
+    {MODEM_EVENT_PORT, IDC_PORT, false},          {MODEM_EVENT_IMEI, IDC_IMEI, false},
+    {MODEM_EVENT_FIRMWARE, IDC_FIRMWARE, false},  {MODEM_EVENT_HARDWARE, IDC_HARDWARE, true},
+    {MODEM_EVENT_USER_NAME, IDC_USER_NAME, true}, {MODEM_EVENT_PASSWORD, IDC_PASSWORD, true},
+};
+
 }  // namespace
 
 void CMyUmbrixDlg::OnModemEvent(int code, std::int64_t value,
                                 const std::optional<std::string>& text) {
-    if (code != MODEM_EVENT_DURATION && code != MODEM_EVENT_SEND_SPEED &&
-        code != MODEM_EVENT_RECV_SPEED && code != MODEM_EVENT_RECV_BYTES &&
-        code != MODEM_EVENT_SEND_BYTES) {
-        m_bModemHeard = true;
+    // The connection's statistics come from the monitor, not from the module's dialogue.
+    if (OnStatistics(code, value)) {
+        return;
+    }
+    m_bModemHeard = true;
+    for (const ModemTextField& field : kModemTextFields) {
+        if (field.code == code) {
+            const std::string shown = Shown(text, field.withoutQuotes);
+            m_view.SetText(field.id, shown);
+            OnModemText(code, shown);
+            return;
+        }
     }
     switch (code) {
-        case MODEM_EVENT_DURATION:
-        case MODEM_EVENT_SEND_SPEED:
-        case MODEM_EVENT_RECV_SPEED:
-        case MODEM_EVENT_RECV_BYTES:
-        case MODEM_EVENT_SEND_BYTES:
-            OnStatistics(code, value);
-            break;
         case MODEM_EVENT_NETWORK_TYPE:
             if (m_pTrayIcon) {
                 // Any 32-bit value selects its picture; others are no network at all.
@@ -88,19 +102,6 @@ void CMyUmbrixDlg::OnModemEvent(int code, std::int64_t value,
         case MODEM_EVENT_MODEL:
             m_view.SetText(IDC_MODEL,
                            text && text->find("ELS62") != std::string::npos ? "QP-715" : "");
-            break;
-        case MODEM_EVENT_OPERATOR:
-        case MODEM_EVENT_APN:
-        case MODEM_EVENT_PORT:
-        case MODEM_EVENT_IMEI:
-        case MODEM_EVENT_FIRMWARE:
-        case MODEM_EVENT_HARDWARE:
-        case MODEM_EVENT_USER_NAME:
-        case MODEM_EVENT_PASSWORD:
-            OnModemText(code, Shown(text, code == MODEM_EVENT_OPERATOR || code == MODEM_EVENT_APN ||
-                                              code == MODEM_EVENT_HARDWARE ||
-                                              code == MODEM_EVENT_USER_NAME ||
-                                              code == MODEM_EVENT_PASSWORD));
             break;
         case MODEM_EVENT_APN_NOT_FOUND:
             m_bApnSearchEnded = true;
@@ -130,34 +131,16 @@ void CMyUmbrixDlg::OnModemEvent(int code, std::int64_t value,
 void CMyUmbrixDlg::OnModemText(int code, const std::string& text) {
     switch (code) {
         case MODEM_EVENT_OPERATOR:
-            m_view.SetText(IDC_OPERATOR, text);
             m_strTipOperator = text;
             UpdateToolTip();
             break;
         case MODEM_EVENT_APN:
-            m_view.SetText(IDC_APN, text);
             m_bApnReady = true;
             if (m_nConnectState == CONNSTATE_IDLE) {
                 m_view.EnableControl(IDC_CONNECT, true);
             }
             break;
-        case MODEM_EVENT_PORT:
-            m_view.SetText(IDC_PORT, text);
-            break;
-        case MODEM_EVENT_IMEI:
-            m_view.SetText(IDC_IMEI, text);
-            break;
-        case MODEM_EVENT_FIRMWARE:
-            m_view.SetText(IDC_FIRMWARE, text);
-            break;
-        case MODEM_EVENT_HARDWARE:
-            m_view.SetText(IDC_HARDWARE, text);
-            break;
-        case MODEM_EVENT_USER_NAME:
-            m_view.SetText(IDC_USER_NAME, text);
-            break;
         case MODEM_EVENT_PASSWORD:
-            m_view.SetText(IDC_PASSWORD, text);
             if (m_bAutoConnectPending) {
                 AutoConnect();
             }

@@ -89,9 +89,11 @@ class CMyUmbrixDlg {
     std::string m_strPin;  // the SIM PIN last typed; in memory only
 
   private:
+    // What a text event does beyond showing its text.
     void OnModemText(int code, const std::string& text);
     void OnSignalLevel(std::int64_t level);
-    void OnStatistics(int code, std::int64_t value);
+    // False when the code is not one of the connection's statistics.
+    bool OnStatistics(int code, std::int64_t value);
     void OnPinRequired();
     void OnPukRequired();
     void OnRasConnected();
