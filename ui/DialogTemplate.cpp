@@ -9,8 +9,6 @@ using Kind = TemplateControl::Kind;
 DialogTemplate BuildMainTemplate() {
     DialogTemplate t;
     t.caption = "Pelorin.1.0.0";
-    t.width = 216;
-    t.height = 275;
     const auto add = [&](int id, Kind kind, const char* text, int x, int y, int w, int h,
                          bool right = false, bool tab = false) {
         t.controls.push_back({id, kind, text, x, y, w, h, right, tab});

@@ -20,7 +20,6 @@ struct TemplateControl {
 
 struct DialogTemplate {
     std::string caption;
-    int width = 0, height = 0;  // dialog units
     std::vector<TemplateControl> controls;
 };
 
