@@ -97,7 +97,7 @@ std::string CEls62Module::SimWaitsFor() const {
     if (SimUnlocked()) {
         return "READY";
     }
-    return m_sim.pinAttemptsLeft > 0 ? "SIM PIN" : "SIM PUK";
+    return PukWanted() ? "SIM PUK" : "SIM PIN";
 }
 
 std::string CEls62Module::EnterCode(Session& session, const std::vector<std::string>& args,
@@ -122,7 +122,7 @@ std::string CEls62Module::EnterCode(Session& session, const std::vector<std::str
         m_sim.pin = args[1];
         m_sim.pukAttemptsLeft = kPukAttempts;
     }
-    m_sim.pinAttemptsLeft = 3;
+    m_sim.pinAttemptsLeft = kPinAttempts;
     *reports = Reports([&] { m_bPinEntered = true; });
     return kOk;
 }
@@ -260,8 +260,8 @@ std::string CEls62Module::Dispatch(Session& session, const std::string& line,
         if (m_scenario.sim == SimCard::Absent) {
             return Error(session, 10, "SIM not inserted");
         }
-        return SimWaitsFor() == "SIM PUK" ? Error(session, 12, "SIM PUK required")
-                                          : Error(session, 11, "SIM PIN required");
+        return PukWanted() ? Error(session, 12, "SIM PUK required")
+                           : Error(session, 11, "SIM PIN required");
     };
     if (upper == "AT") {
         return kOk;
@@ -297,7 +297,7 @@ std::string CEls62Module::Dispatch(Session& session, const std::string& line,
         if (m_scenario.sim == SimCard::Absent) {
             return kOk;
         }
-        const int left = SimWaitsFor() == "SIM PUK" ? m_sim.pukAttemptsLeft : m_sim.pinAttemptsLeft;
+        const int left = PukWanted() ? m_sim.pukAttemptsLeft : m_sim.pinAttemptsLeft;
         return Line("^SPIC: " + std::to_string(left)) + kOk;
     }
     if (upper == "AT+CGMI")

@@ -27,13 +27,14 @@ class CEls62Module {
   public:
     static constexpr int kAtPort = 0;
     static constexpr int kDataPort = 1;
+    static constexpr int kPinAttempts = 3;
     static constexpr int kPukAttempts = 10;
 
     // What the SIM card itself keeps, across restarts of the module: its PIN (a PUK sets a new
     // one) and how many wrong codes it still takes.
     struct SimCardState {
         std::string pin;
-        int pinAttemptsLeft = 3;             // 0: blocked, the PUK is wanted
+        int pinAttemptsLeft = kPinAttempts;  // 0: blocked, the PUK is wanted
         int pukAttemptsLeft = kPukAttempts;  // 0: the SIM is dead
     };
 
@@ -87,6 +88,8 @@ class CEls62Module {
     bool SimUnlocked() const;
     // What AT+CPIN? says the SIM waits for: "READY", "SIM PIN" or "SIM PUK".
     std::string SimWaitsFor() const;
+    // The SIM is blocked and wants its PUK.
+    bool PukWanted() const { return !SimUnlocked() && m_sim.pinAttemptsLeft <= 0; }
     std::string EnterCode(Session& session, const std::vector<std::string>& args,
                           std::string* reports);
     // Runs a change and collects the reports that it causes.

@@ -346,8 +346,12 @@ void CEls62Simulator::WriteAllTo(int fd, const std::string& bytes) {
 void CEls62Simulator::Drop() {
     if (m_network.Running()) {
         EndCall();
-        return;
+    } else {
+        ScheduleDropReports();
     }
+}
+
+void CEls62Simulator::ScheduleDropReports() {
     for (const auto& [port, text] : m_module->DropDataCalls()) {
         Schedule(port, 0, text);
     }
@@ -356,9 +360,7 @@ void CEls62Simulator::Drop() {
 void CEls62Simulator::StartCall() {
     std::string error;
     if (!m_network.Start(m_scenario.networkSide, &error)) {
-        for (const auto& [port, text] : m_module->DropDataCalls()) {
-            Schedule(port, 0, text);  // no network to be had: the call fails at once
-        }
+        ScheduleDropReports();  // no network to be had: the call fails at once
     }
 }
 
@@ -375,9 +377,7 @@ void CEls62Simulator::RelayFromNetwork() {
 
 void CEls62Simulator::EndCall() {
     m_network.Close();
-    for (const auto& [port, text] : m_module->DropDataCalls()) {
-        Schedule(port, 0, text);
-    }
+    ScheduleDropReports();
     // The bytes written last may still be on their way into the line's input when the write is
     // done; the first look is a moment later.
     const auto due = std::max(Clock::now(), m_busyUntil[CEls62Module::kDataPort]) +

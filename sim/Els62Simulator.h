@@ -94,6 +94,8 @@ class CEls62Simulator {
     void DoReplug();
     // The network ends the data call.
     void Drop();
+    // The NO CARRIER of every data call, and the line back in command mode.
+    void ScheduleDropReports();
     // The data port entered data mode: the network side takes the call.
     void StartCall();
     // The call with the network side ends: the relay stops, then NO CARRIER and the line is hung
