@@ -87,10 +87,11 @@ int main(int argc, char** argv) {
         argc == 2 ? std::filesystem::absolute(argv[1]).string() : std::string();
     sim::CSimulatorRegistration registration;
     simulator.SetUnplugHandler([&] { registration.Withdraw(); });
-    simulator.SetReplugHandler([&] {
-        registration.Publish(simulator.AtPortPath(), simulator.DataPortPath(), scenarioFile);
-    });
-    if (!registration.Publish(simulator.AtPortPath(), simulator.DataPortPath(), scenarioFile)) {
+    const auto announce = [&] {
+        return registration.Publish(simulator.AtPortPath(), simulator.DataPortPath(), scenarioFile);
+    };
+    simulator.SetReplugHandler([&] { announce(); });
+    if (!announce()) {
         std::cerr << "els62-sim: cannot announce the ports in " << sim::RegistryDirectory() << "\n";
     }
     // Printed once announced, so that whoever reads the ports finds the announcement too.
