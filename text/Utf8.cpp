@@ -2,11 +2,15 @@
 
 namespace {
 
-// The length of the valid UTF-8 sequence that starts at i, or 0 when none starts there.
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
+// The length of the valid UTF-8 sequence that starts at i, or 0 when none starts there; its
+// code point in *codePoint.
+std::size_t SequenceLength(std::string_view text, std::size_t i, char32_t* codePoint = nullptr) {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     const unsigned char lead = byte(i);
     if (lead < 0x80) {
+        if (codePoint) {
+            *codePoint = lead;
+        }
         return 1;
     }
     std::size_t length = 0;
@@ -34,6 +38,9 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
     if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
         return 0;
     }
+    if (codePoint) {
+        *codePoint = value;
+    }
     return length;
 }
 
@@ -58,6 +65,10 @@ void AppendCodePoint(std::string& out, unsigned value) {
 }
 
 }  // namespace
+
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t* codePoint) {
+    return SequenceLength(text, i, codePoint);
+}
 
 std::size_t CharacterCount(std::string_view text) {
     std::size_t count = 0;

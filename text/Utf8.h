@@ -6,6 +6,10 @@
 
 // Texts inside the program are UTF-8; the module and old settings may bring any 8-bit bytes.
 
+// The length of the valid UTF-8 sequence that starts at byte i, with its code point in
+// *codePoint; 0 when no valid sequence starts there.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t* codePoint);
+
 // The number of characters of a UTF-8 text (a byte that does not start a valid sequence counts
 // as one character).
 std::size_t CharacterCount(std::string_view text);
