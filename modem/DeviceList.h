@@ -35,3 +35,8 @@ enum DeviceEvent : unsigned {
 
 // Where a device source sends its notices: the event and the port of the modem-class device.
 using DeviceNotify = std::function<void(DeviceEvent event, const std::string& port)>;
+
+// For sources that can only tell that something changed: a removal notice for each port of
+// before that is not in after, then an arrival notice for each port of after not in before.
+void NotifyChanges(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                   const DeviceNotify& notify);

@@ -1,5 +1,7 @@
 #include "modem/ModemFinder.h"
 
+#include <algorithm>
+
 void CModemFinder::EnumPorts() {
     m_arrPorts.clear();
     m_arrDescriptions.clear();
@@ -61,5 +63,22 @@ bool WaitForModemPort(IDeviceList& devices, std::stop_token stop,
             return false;
         }
         pause(kArrivalPause);
+    }
+}
+
+void NotifyChanges(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                   const DeviceNotify& notify) {
+    const auto has = [](const std::vector<std::string>& ports, const std::string& port) {
+        return std::find(ports.begin(), ports.end(), port) != ports.end();
+    };
+    for (const auto& port : before) {
+        if (!has(after, port)) {
+            notify(DBT_DEVICEREMOVECOMPLETE, port);
+        }
+    }
+    for (const auto& port : after) {
+        if (!has(before, port)) {
+            notify(DBT_DEVICEARRIVAL, port);
+        }
     }
 }

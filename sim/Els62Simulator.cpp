@@ -1,10 +1,6 @@
 #include "sim/Els62Simulator.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace sim {
 
@@ -152,23 +148,22 @@ void CEls62Simulator::Run(std::stop_token stop) {
                 std::chrono::ceil<milliseconds>(m_schedule.front().due - Clock::now()).count();
             timeout = static_cast<int>(std::max<long long>(0, left));
         }
-        pollfd fds[4] = {{m_ports[0].Master(), POLLIN, 0},
-                         {m_ports[1].Master(), POLLIN, 0},
-                         {m_wake.ReadFd(), POLLIN, 0},
-                         {m_network.Fd(), POLLIN, 0}};
-        if (::poll(fds, 4, timeout) < 0 && errno != EINTR) {
+        const NativeWaitable waitables[4] = {m_ports[0].Waitable(), m_ports[1].Waitable(),
+                                             m_wake.Waitable(), m_network.Waitable()};
+        bool ready[4] = {};
+        if (!WaitForAny(waitables, 4, timeout, ready)) {
             break;
         }
-        if (fds[2].revents & POLLIN) {
+        if (ready[2]) {
             m_wake.Drain();
             TakeRequests();
         }
         for (int port = 0; port < 2 && !m_bEnded; ++port) {
-            if (fds[port].revents & POLLIN) {
+            if (ready[port]) {
                 ReadPort(port);
             }
         }
-        if (fds[3].revents != 0 && m_network.Running()) {
+        if (ready[3] && m_network.Running()) {
             RelayFromNetwork();
         }
         // Everything that is due, in order; an action may end the run.
@@ -176,7 +171,7 @@ void CEls62Simulator::Run(std::stop_token stop) {
             Scheduled next = std::move(m_schedule.front());
             m_schedule.erase(m_schedule.begin());
             if (next.kind == Kind::Write) {
-                WriteAll(next.port, next.bytes);
+                m_ports[next.port].Write(next.bytes);
             } else if (next.kind == Kind::LineHangUp) {
                 HangUpDataLine(next.latest);
             } else {
@@ -216,13 +211,13 @@ void CEls62Simulator::TakeRequests() {
 
 void CEls62Simulator::ReadPort(int port) {
     char buffer[1024];
-    const ssize_t got = ::read(m_ports[port].Master(), buffer, sizeof buffer);
+    const int got = m_ports[port].Read(buffer, sizeof buffer);
     if (got <= 0) {
         return;
     }
     if (port == CEls62Module::kDataPort && m_network.Running()) {
         // The call's bytes go to the network unchanged; "+++" is data here.
-        WriteAllTo(m_network.Fd(), std::string(buffer, static_cast<size_t>(got)));
+        m_network.Write(std::string_view(buffer, static_cast<size_t>(got)));
         return;
     }
     if (m_module->InDataMode(port)) {
@@ -256,7 +251,7 @@ void CEls62Simulator::ReadPort(int port) {
             // What came after the dial's line (but the LF that may end it) belongs to the call.
             const std::size_t data = input.rfind('\n', 0) == 0 ? 1 : 0;
             if (m_network.Running() && input.size() > data) {
-                WriteAllTo(m_network.Fd(), input.substr(data));
+                m_network.Write(std::string_view(input).substr(data));
             }
             input.clear();
             return;
@@ -322,27 +317,6 @@ void CEls62Simulator::RunAction(const TimedAction& action) {
     }
 }
 
-void CEls62Simulator::WriteAll(int port, const std::string& bytes) {
-    WriteAllTo(m_ports[port].Master(), bytes);
-}
-
-void CEls62Simulator::WriteAllTo(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    // A reader that stops reading must not hold the simulator for ever.
-    for (int waits = 0; done < bytes.size() && waits < 20;) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written > 0) {
-            done += static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EAGAIN) {
-            pollfd ready{fd, POLLOUT, 0};
-            ::poll(&ready, 1, 100);
-            ++waits;
-        } else {
-            return;
-        }
-    }
-}
-
 void CEls62Simulator::Drop() {
     if (m_network.Running()) {
         EndCall();
@@ -366,11 +340,11 @@ void CEls62Simulator::StartCall() {
 
 void CEls62Simulator::RelayFromNetwork() {
     char buffer[4096];
-    const ssize_t got = ::read(m_network.Fd(), buffer, sizeof buffer);
+    const int got = m_network.Read(buffer, sizeof buffer);
     if (got > 0) {
         // After CONNECT and whatever else the data port still has to write.
         Schedule(CEls62Module::kDataPort, 0, std::string(buffer, static_cast<size_t>(got)));
-    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+    } else if (got < 0) {
         EndCall();  // the network side has ended the call
     }
 }
@@ -394,7 +368,7 @@ void CEls62Simulator::HangUpDataLine(Clock::time_point latest) {
     // A pty has no carrier to drop: the line is closed, which the host sees as a hang-up, and the
     // port comes back as a new pty. A hang-up discards what the host has not read, so it waits
     // (briefly) until the host has read NO CARRIER, as a modem drops its carrier after it.
-    CPseudoTerminal& line = m_ports[CEls62Module::kDataPort];
+    CModuleLine& line = m_ports[CEls62Module::kDataPort];
     if (line.Unread() > 0 && Clock::now() < latest) {
         m_schedule.push_back({Clock::now() + milliseconds(kCarrierCheckMs),
                               Kind::LineHangUp,

@@ -10,15 +10,16 @@
 #include <thread>
 #include <vector>
 
-#include "modem/posix/WakePipe.h"
+#include "modem/WakeSignal.h"
 #include "sim/Els62Module.h"
+#include "sim/ModuleLine.h"
 #include "sim/NetworkSide.h"
-#include "sim/PseudoTerminal.h"
 #include "sim/Scenario.h"
 
 namespace sim {
 
-// The simulated module on two pseudo-terminals: the AT port and the data port. A thread of
+// The simulated module on two lines (pseudo-terminals; in-process lines on Windows, see
+// ModuleLine.h): the AT port and the data port. A thread of
 // its own answers commands with the scenario's latency and write splitting, runs the
 // scenario's timeline, unplugs the device (closes both ports) when the scenario says so and
 // plugs it back in (a new pair of ports, a module started afresh with the same SIM). The run
@@ -87,8 +88,6 @@ class CEls62Simulator {
     void Respond(int port, const Response& response);
     void Schedule(int port, int delayMs, const std::string& bytes);
     void RunAction(const TimedAction& action);
-    void WriteAll(int port, const std::string& bytes);
-    static void WriteAllTo(int fd, const std::string& bytes);
     void TakeRequests();
     void DoUnplug(bool end);
     void DoReplug();
@@ -109,14 +108,14 @@ class CEls62Simulator {
     Scenario m_scenario;
     std::unique_ptr<CEls62Module> m_module;  // a new one at every replug
     bool m_bPlugged = true;                  // simulator thread only
-    CPseudoTerminal m_ports[2];
+    CModuleLine m_ports[2];
     CNetworkSide m_network;
     std::string m_input[2];
     std::chrono::steady_clock::time_point m_busyUntil[2];
     std::vector<Scheduled> m_schedule;
     bool m_bEnded = false;  // simulator thread only; m_bEndedShared for the others
 
-    CWakePipe m_wake;
+    CWakeSignal m_wake;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<Request> m_requests;

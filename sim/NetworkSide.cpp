@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "modem/posix/SpawnAttributes.h"
+#include "sim/FdWrite.h"
 
 extern char** environ;
 
@@ -56,6 +57,22 @@ bool CNetworkSide::Start(const std::string& command, std::string* error) {
     ::fcntl(ours.Get(), F_SETFL, ::fcntl(ours.Get(), F_GETFL) | O_NONBLOCK);
     m_socket = std::move(ours);
     return true;
+}
+
+bool CNetworkSide::Running() const {
+    return m_socket.Valid();
+}
+
+NativeWaitable CNetworkSide::Waitable() const {
+    return m_socket.Get();
+}
+
+int CNetworkSide::Read(char* buffer, int size) {
+    return ReadSomeFrom(m_socket.Get(), buffer, size);
+}
+
+void CNetworkSide::Write(std::string_view bytes) {
+    WriteAllTo(m_socket.Get(), bytes);
 }
 
 void CNetworkSide::Close() {

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "modem/Waitable.h"
+#ifndef _WIN32
 #include <sys/types.h>
 
-#include <string>
-
 #include "modem/posix/UniqueFd.h"
+#endif
 
 namespace sim {
 
 // The network's end of a data call: a command, run by /bin/sh in a process group of its own,
-// whose standard input and output carry the call's bytes (a server pppd, for example).
+// whose standard input and output carry the call's bytes (a server pppd, for example). POSIX
+// only: on Windows Start says so and the call fails as one without a network does.
 class CNetworkSide {
   public:
     CNetworkSide() = default;
@@ -19,15 +24,20 @@ class CNetworkSide {
 
     // False, with the reason in *error, when the command cannot be started.
     bool Start(const std::string& command, std::string* error);
-    bool Running() const { return m_socket.Valid(); }
-    // The call's bytes to and from the command (non-blocking); -1 when no call runs.
-    int Fd() const { return m_socket.Get(); }
+    bool Running() const;
+    // Ready while the command's bytes wait to be read (or it has ended).
+    NativeWaitable Waitable() const;
+    // The command's bytes: the count, 0 when none wait, -1 when it has ended the call.
+    int Read(char* buffer, int size);
+    void Write(std::string_view bytes);
     // Ends the call: the command loses its line and its process group is ended and reaped.
     void Close();
 
+#ifndef _WIN32
   private:
     CUniqueFd m_socket;
     pid_t m_pid = -1;
+#endif
 };
 
 }  // namespace sim

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "sim/FdWrite.h"
+
 namespace sim {
 
 bool CPseudoTerminal::Open(std::string* error) {
@@ -32,6 +34,14 @@ bool CPseudoTerminal::Open(std::string* error) {
     m_slave = std::move(slave);
     m_slavePath = name;
     return true;
+}
+
+int CPseudoTerminal::Read(char* buffer, int size) {
+    return ReadSomeFrom(m_master.Get(), buffer, size);
+}
+
+void CPseudoTerminal::Write(std::string_view bytes) {
+    WriteAllTo(m_master.Get(), bytes);
 }
 
 int CPseudoTerminal::Unread() const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "modem/Waitable.h"
 #include "modem/posix/UniqueFd.h"
 
 namespace sim {
@@ -12,8 +14,12 @@ class CPseudoTerminal {
   public:
     // False, with the reason in *error, when no pty can be had.
     bool Open(std::string* error);
-    int Master() const { return m_master.Get(); }
     const std::string& SlavePath() const { return m_slavePath; }
+    // Ready while the client's bytes wait to be read (or the client hung up).
+    NativeWaitable Waitable() const { return m_master.Get(); }
+    // What the client wrote: the count, 0 when nothing waits, -1 when the line is gone.
+    int Read(char* buffer, int size);
+    void Write(std::string_view bytes);
     // Bytes written to the client that it has not read yet.
     int Unread() const;
     // Closes both ends: the client's reads fail as they do on an unplugged device.

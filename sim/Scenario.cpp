@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "text/Utf16.h"
+
 namespace sim {
 namespace {
 
@@ -339,7 +341,7 @@ ScenarioResult ParseScenario(const std::string& text) {
 }
 
 ScenarioResult LoadScenarioFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(PathFromUtf8(path), std::ios::binary);
     if (!file) {
         return {std::nullopt, "cannot read " + path};
     }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "modem/Waitable.h"
 #include "modem/posix/UniqueFd.h"
 
 // A pipe that wakes a thread waiting in poll() on its read end, from any other thread.
@@ -20,6 +21,7 @@ class CWakePipe {
     bool Valid() const { return m_read.Valid(); }
     // The descriptor to poll for POLLIN.
     int ReadFd() const { return m_read.Get(); }
+    NativeWaitable Waitable() const { return m_read.Get(); }
     // Makes the read end readable until it is drained. Any thread.
     void Wake() {
         const char byte = 1;

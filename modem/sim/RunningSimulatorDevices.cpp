@@ -4,7 +4,6 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "modem/sim/SimulatedDevices.h"
@@ -59,32 +58,14 @@ void CRunningSimulatorDevices::Watch(std::stop_token stop) {
 }
 
 void CRunningSimulatorDevices::Compare() {
-    const auto now = sim::RunningSimulators();
-    std::vector<std::string> gone;
-    std::vector<std::string> came;
-    {
-        const auto has = [](const std::vector<sim::RunningSimulator>& list,
-                            const std::string& dataPort) {
-            return std::any_of(list.begin(), list.end(), [&](const sim::RunningSimulator& s) {
-                return s.dataPort == dataPort;
-            });
-        };
-        for (const auto& before : m_seen) {
-            if (!has(now, before.dataPort)) {
-                gone.push_back(before.dataPort);
-            }
+    const auto dataPorts = [](const std::vector<sim::RunningSimulator>& simulators) {
+        std::vector<std::string> ports;
+        for (const auto& simulator : simulators) {
+            ports.push_back(simulator.dataPort);
         }
-        for (const auto& after : now) {
-            if (!has(m_seen, after.dataPort)) {
-                came.push_back(after.dataPort);
-            }
-        }
-        m_seen = now;
-    }
-    for (const auto& port : gone) {
-        m_notify(DBT_DEVICEREMOVECOMPLETE, port);
-    }
-    for (const auto& port : came) {
-        m_notify(DBT_DEVICEARRIVAL, port);
-    }
+        return ports;
+    };
+    const auto before = dataPorts(m_seen);
+    m_seen = sim::RunningSimulators();
+    NotifyChanges(before, dataPorts(m_seen), m_notify);
 }
