@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "dialup/RasRecords.h"
+
 // The dial-up service as the system uses it: one phone-book entry, one connection at a time.
 // On Windows this is RAS itself; elsewhere a backend keeps RAS's order and meaning of the
 // notifier's calls, its states and its error codes.
@@ -36,39 +38,6 @@ enum RASCONNSTATE : unsigned {
     RASCS_PasswordExpired = 0x1003,
     RASCS_Connected = 0x2000,
     RASCS_Disconnected = 0x2001,
-};
-
-// The phone-book entry, field by field as the dial-up service stores it.
-struct RasEntry {
-    static constexpr unsigned kNetworkLogon = 0x2000;
-    static constexpr unsigned kSwCompression = 0x200;
-    static constexpr unsigned kRemoteDefaultGateway = 0x10;
-    static constexpr unsigned kDontNegotiateMultilink = 4;
-    static constexpr unsigned kProtocolIp = 4;
-    static constexpr unsigned kProtocolIpv6 = 8;
-    static constexpr unsigned kFramingPpp = 1;
-    static constexpr unsigned kIdleDisconnectDisabled = 0xFFFFFFFF;
-
-    unsigned options = 0;
-    unsigned options2 = 0;
-    std::string localPhoneNumber;
-    unsigned netProtocols = 0;
-    unsigned framingProtocol = 0;
-    unsigned idleDisconnectSeconds = 0;
-    std::string deviceType;
-    std::string deviceName;
-};
-
-// Limit of the entry name, user name and password fields of a dial.
-constexpr std::size_t kRasMaxDialField = 256;
-
-struct RasDialParams {
-    std::string entryName;
-    std::string phoneNumber;  // empty: the entry's own number
-    std::string callbackNumber;
-    std::string userName;
-    std::string password;
-    std::string domain;
 };
 
 // Totals since the connection came up. 64 bits wide: an LTE session passes 4 GiB easily, so a

@@ -57,13 +57,14 @@ std::string LoadStoredPassword() {
 
 void SaveStoredPassword(const std::string& password) {
     std::lock_guard lock(g_passwordMutex);
+    // The clear copy goes first: on Windows the protected password takes the same value name.
+    g_profile->DeleteProfileValue(kSectionApn, kValuePassword);
     if (g_vault->Store(password) == IPasswordVault::Result::Ok) {
         g_runOnlyPassword.reset();
     } else {
         g_runOnlyPassword = password;
         NoteNotProtected();
     }
-    g_profile->DeleteProfileValue(kSectionApn, kValuePassword);
 }
 
 bool TakePasswordNotProtectedNotice() {

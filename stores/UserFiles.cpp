@@ -4,6 +4,10 @@
 #include <fstream>
 #include <system_error>
 
+#ifdef _WIN32
+#include "stores/win32/KnownFolders.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -12,8 +16,7 @@ enum class Kind { Data, Config };
 
 fs::path BaseDirectory(Kind kind) {
 #ifdef _WIN32
-    const char* local = std::getenv(kind == Kind::Data ? "LOCALAPPDATA" : "APPDATA");
-    return local && *local ? fs::path(local) : fs::path();
+    return kind == Kind::Data ? LocalAppDataFolder() : RoamingAppDataFolder();
 #else
     const char* set = std::getenv(kind == Kind::Data ? "XDG_DATA_HOME" : "XDG_CONFIG_HOME");
     if (set && *set == '/') {

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -16,10 +20,18 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+inline long ProcessId() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return ::getpid();
+#endif
+}
+
 // A name of the running test's own: the prefix, this process and the test, so that tests in
 // parallel processes never share a file or a profile.
 inline std::string TestScopedName(const std::string& prefix) {
-    return prefix + "-" + std::to_string(::getpid()) + "-" +
+    return prefix + "-" + std::to_string(ProcessId()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 

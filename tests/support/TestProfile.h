@@ -2,14 +2,41 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <QSettings>
 #include <atomic>
 #include <cstdlib>
 #include <string>
 
 #include "stores/AppProfile.h"
+#include "tests/support/Files.h"
+
+#ifdef _WIN32
+#include "stores/win32/DpapiVault.h"
+#include "stores/win32/RegistryProfile.h"
+
+// A fresh per-user profile for one test (an application name of its own under the program's
+// registry key), with the password under the user's data protection, installed as the
+// process's settings store.
+class CTestProfile {
+  public:
+    CTestProfile() { InstallAppProfile(&m_profile, &m_vault); }
+    ~CTestProfile() { InstallAppProfile(nullptr, nullptr); }
+
+    IProfile& Profile() { return m_profile; }
+    const std::string& Name() const { return m_name; }
+
+  private:
+    static std::string UniqueName() {
+        static std::atomic<int> counter{0};
+        return TestScopedName("qp715-test") + "-" + std::to_string(counter++);
+    }
+
+    std::string m_name = UniqueName();
+    CRegistryProfile m_profile{m_name};
+    CDpapiVault m_vault{m_name};
+};
+#else
+#include <QSettings>
+
 #include "stores/qt/QtProfile.h"
 #include "stores/secret/SecretServiceVault.h"
 
@@ -39,7 +66,7 @@ class CTestProfile {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         return QString("qp715-test-%1-%2-%3")
             .arg(test ? test->name() : "none")
-            .arg(::getpid())
+            .arg(ProcessId())
             .arg(counter++);
     }
 
@@ -47,3 +74,4 @@ class CTestProfile {
     CQtProfile m_profile{m_name};
     CSecretServiceVault m_vault{m_name.toStdString()};
 };
+#endif

@@ -1,7 +1,9 @@
 #pragma once
 
+#ifndef _WIN32
 #include <stdlib.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +15,10 @@
 #include <string>
 
 #include "stores/TrafficHistory.h"
+#include "stores/UserFiles.h"
 #include "tests/support/FakeView.h"
+#include "tests/support/Files.h"
+#include "text/Utf16.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/platform/PlatformServices.h"
 
@@ -25,10 +30,15 @@ class CWindowOnSimulator {
     CWindowOnSimulator(const std::string& scenario, const std::string& profile)
         : m_folder(MakeFolder()), m_services(profile) {
         std::ofstream(m_folder / "scenario") << scenario;
-        setUp = m_services.SetUp({true, (m_folder / "scenario").string(), {}}, loop, &setUpError);
+        setUp = m_services.SetUp({true, PathToUtf8(m_folder / "scenario"), {}}, loop, &setUpError);
         dlg = std::make_unique<CMyUmbrixDlg>(view, view, loop, m_services.Devices());
-        // A History file of this window's own.
+        // A History file of this window's own: in its own folder; on Windows, where the folder is
+        // the user's, a fresh one (the tests of a program run one after the other there).
+#ifdef _WIN32
+        RemoveUsersHistory();
+#else
         ::setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
+#endif
         FreeTrafficHistory();
         // Each command the module receives wakes the window's loop, so that conditions on the
         // module's side are checked as they change.
@@ -42,13 +52,18 @@ class CWindowOnSimulator {
         }
         dlg.reset();
         FreeTrafficHistory();
+#ifdef _WIN32
+        RemoveUsersHistory();
+#endif
         std::error_code error;
         std::filesystem::remove_all(m_folder, error);
     }
     CWindowOnSimulator(const CWindowOnSimulator&) = delete;
     CWindowOnSimulator& operator=(const CWindowOnSimulator&) = delete;
 
-    sim::CEls62Simulator* Simulator() { return m_services.Simulator(); }
+    sim::CEls62Simulator* Simulator() {
+        return m_services.Simulator();
+    }
 
     // Handles the window's messages until the condition holds; false after a generous bound.
     bool RunUntil(const std::function<bool()>& condition,
@@ -75,7 +90,9 @@ class CWindowOnSimulator {
         dlg->OnTimer(timer);
         return true;
     }
-    std::size_t Records() { return GetTrafficHistory().Records().size(); }
+    std::size_t Records() {
+        return GetTrafficHistory().Records().size();
+    }
     int CommandCount(const std::string& command) {
         const auto commands = Simulator()->Commands();
         return static_cast<int>(std::count(commands.begin(), commands.end(), command));
@@ -83,12 +100,28 @@ class CWindowOnSimulator {
 
   private:
     static std::filesystem::path MakeFolder() {
+#ifdef _WIN32
+        static int counter = 0;
+        const auto folder =
+            std::filesystem::temp_directory_path() /
+            ("qp715-window-" + std::to_string(ProcessId()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        return folder;
+#else
         std::string folder = (std::filesystem::temp_directory_path() / "qp715-window-XXXXXX");
         if (::mkdtemp(folder.data()) == nullptr) {
             throw std::runtime_error("no temporary folder for the window's files");
         }
         return folder;
+#endif
     }
+#ifdef _WIN32
+    static void RemoveUsersHistory() {
+        std::error_code error;
+        std::filesystem::remove(UserDataDirectory() / "History", error);
+    }
+#endif
 
     std::filesystem::path m_folder;
 

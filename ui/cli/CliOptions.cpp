@@ -114,3 +114,17 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
     }
     return {options, {}};
 }
+
+std::variant<CliOptions, int> StartCli(const std::vector<std::string>& arguments, std::ostream& out,
+                                       std::ostream& err) {
+    CliParse parsed = ParseCliOptions(arguments);
+    if (!parsed.options) {
+        err << "qp715-cli: " << parsed.error << " (see qp715-cli --help)\n";
+        return 2;
+    }
+    if (parsed.options->help) {
+        out << kCliHelp;
+        return 0;
+    }
+    return std::move(*parsed.options);
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 // What qp715-cli was asked to do.
@@ -24,5 +26,10 @@ struct CliParse {
 };
 
 CliParse ParseCliOptions(const std::vector<std::string>& arguments);
+
+// The program's start on any platform: the options to run with, or, when there is nothing to
+// run (a bad argument told on err, or the help written to out), the exit status.
+std::variant<CliOptions, int> StartCli(const std::vector<std::string>& arguments, std::ostream& out,
+                                       std::ostream& err);
 
 extern const char* const kCliHelp;

@@ -10,14 +10,9 @@
 #include "ui/cli/ConsoleFrontEnd.h"
 
 int main(int argc, char** argv) {
-    const CliParse parsed = ParseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.options) {
-        std::cerr << "qp715-cli: " << parsed.error << " (see qp715-cli --help)\n";
-        return 2;
-    }
-    if (parsed.options->help) {
-        std::cout << kCliHelp;
-        return 0;
+    auto started = StartCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    if (const int* status = std::get_if<int>(&started)) {
+        return *status;
     }
     // Ctrl-C and SIGTERM are taken by a thread of their own, which ends the run at once; every
     // other thread (started below) inherits the blocked mask. SIGUSR1 ends that thread.
@@ -28,7 +23,7 @@ int main(int argc, char** argv) {
     sigaddset(&watched, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &watched, nullptr);
 
-    CConsoleFrontEnd frontEnd(*parsed.options, std::cout, std::cerr);
+    CConsoleFrontEnd frontEnd(std::get<CliOptions>(started), std::cout, std::cerr);
     std::thread watcher([&] {
         for (int signal = 0; sigwait(&watched, &signal) == 0 && signal != SIGUSR1;) {
             frontEnd.Interrupt();

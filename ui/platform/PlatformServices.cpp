@@ -1,20 +1,30 @@
 #include "ui/platform/PlatformServices.h"
 
-#include <QString>
-
 #include "dialup/DialUp.h"
 #include "dialup/DialUpState.h"
-#include "dialup/pppd/PppdRas.h"
 #include "dialup/sim/SimulatedRas.h"
 #include "modem/ModemFinder.h"
-#include "modem/sim/RunningSimulatorDevices.h"
 #include "modem/sim/SimulatedDevices.h"
-#include "sim/SimulatorRegistry.h"
 #include "stores/AppProfile.h"
 #include "stores/UserFiles.h"
+#ifdef _WIN32
+#include "dialup/ras/WinRas.h"
+#include "modem/win32/SetupApiDeviceList.h"
+#else
+#include <QString>
 
+#include "dialup/pppd/PppdRas.h"
+#include "modem/sim/RunningSimulatorDevices.h"
+#include "sim/SimulatorRegistry.h"
+#endif
+
+#ifdef _WIN32
+CPlatformServices::CPlatformServices(const std::string& profile)
+    : m_profile(profile), m_vault(profile) {
+#else
 CPlatformServices::CPlatformServices(const std::string& profile)
     : m_profile(QString::fromStdString(profile)), m_vault(profile) {
+#endif
     InstallAppProfile(&m_profile, &m_vault);
 }
 
@@ -37,6 +47,8 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
         loop.PostDeviceChange(event, port);
     };
     sim::Scenario scenario;
+#ifndef _WIN32
+    // els62-sim serves pseudo-terminals: a running one is looked for on Linux only.
     const auto running = options.simulate && options.scenario.empty()
                              ? sim::RunningSimulators()
                              : std::vector<sim::RunningSimulator>{};
@@ -51,7 +63,9 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
         devices->StartWatch();  // without it the program runs, only without notices
         m_devices = std::move(devices);
         m_runningSimulatorPort = running.front().atPort;
-    } else if (options.simulate) {
+    } else
+#endif
+        if (options.simulate) {
         if (!options.scenario.empty()) {
             const sim::ScenarioResult loaded = sim::LoadScenarioFile(options.scenario);
             if (!loaded.scenario) {
@@ -70,10 +84,14 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
         devices->Plug(*m_simulator);
         m_devices = std::move(devices);
     } else {
+#ifdef _WIN32
+        m_devices = std::make_unique<CSetupApiDeviceList>();
+#else
         m_devices = std::make_unique<CUdevDeviceList>();
-        m_watch = std::make_unique<CUdevDeviceWatch>(notify, *m_devices);
+#endif
+        m_watch = std::make_unique<CPlatformDeviceWatch>(notify, *m_devices);
         if (!m_watch->Start()) {
-            m_watch.reset();  // no udev monitor: no notices, discovery still works
+            m_watch.reset();  // no device notices: discovery still works
         }
     }
     // The dial-up device named in the entry is found among the devices, unless given.
@@ -83,7 +101,11 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
     if (options.simulate && !options.pppdWithSimulator) {
         m_ras = std::make_unique<CSimulatedRas>(scenario, dataPortOf);
     } else {
+#ifdef _WIN32
+        m_ras = std::make_unique<CWinRas>();  // RAS finds the device by the entry's name itself
+#else
         m_ras = std::make_unique<CPppdRas>(UserConfigDirectory(), dataPortOf);
+#endif
     }
     InstallRasApi(m_ras.get());
     return SetUpResult::Ok;

@@ -5,25 +5,39 @@
 
 #include "dialup/RasApi.h"
 #include "modem/DeviceList.h"
-#include "modem/udev/UdevDeviceList.h"
 #include "sim/Els62Simulator.h"
+#include "ui/MessageLoop.h"
+#ifdef _WIN32
+#include "modem/win32/DeviceWatch.h"
+#include "stores/win32/DpapiVault.h"
+#include "stores/win32/RegistryProfile.h"
+using CPlatformProfile = CRegistryProfile;
+using CPlatformVault = CDpapiVault;
+using CPlatformDeviceWatch = CWin32DeviceWatch;
+#else
+#include "modem/udev/UdevDeviceList.h"
 #include "stores/qt/QtProfile.h"
 #include "stores/secret/SecretServiceVault.h"
-#include "ui/MessageLoop.h"
+using CPlatformProfile = CQtProfile;
+using CPlatformVault = CSecretServiceVault;
+using CPlatformDeviceWatch = CUdevDeviceWatch;
+#endif
 
 // What a front end asks of the machine.
 struct ServiceOptions {
     // The module simulator as the device: an els62-sim that runs for this user when there is
-    // one and no scenario is given, else one in this process.
+    // one and no scenario is given (Linux), else one in this process.
     bool simulate = false;
     std::string scenario;            // with simulate; empty: the simulator's defaults
     std::string dataPort;            // the dial-up port; empty: the port of the modem device found
     bool pppdWithSimulator = false;  // with simulate: pppd dials the simulator's data port
 };
 
-// The machine as the front ends use it on Linux: the settings with the keyring, the devices
+// The machine as the front ends use it. On Linux: the settings with the keyring, the devices
 // (udev, or the simulator plugged in as a device) with their arrival and removal notices, and
-// the dial-up service (pppd, or the simulator's data port). Every notice goes to the window's
+// the dial-up service (pppd, or the simulator's data port). On Windows: the registry with the
+// password under the user's data protection, SetupAPI's devices with the system's device
+// notices, and RAS; the simulator runs in the process there. Every notice goes to the window's
 // message loop.
 //
 // Set up in one place and taken down in one order: the owner closes its modem object first;
@@ -48,11 +62,11 @@ class CPlatformServices {
     const std::string& RunningSimulatorPort() const { return m_runningSimulatorPort; }
 
   private:
-    CQtProfile m_profile;
-    CSecretServiceVault m_vault;
+    CPlatformProfile m_profile;
+    CPlatformVault m_vault;
     std::unique_ptr<sim::CEls62Simulator> m_simulator;
     std::unique_ptr<IDeviceList> m_devices;
-    std::unique_ptr<CUdevDeviceWatch> m_watch;
+    std::unique_ptr<CPlatformDeviceWatch> m_watch;
     std::string m_runningSimulatorPort;
     std::unique_ptr<IRasApi> m_ras;
 };

@@ -1,0 +1,29 @@
+# Cross-builds the Windows programs (64-bit) with Debian's mingw-w64, POSIX thread model (for
+# std::thread and std::jthread). The runtime is linked statically, so each .exe runs alone.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(mingw_prefix x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${mingw_prefix}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${mingw_prefix}-g++-posix)
+set(CMAKE_RC_COMPILER ${mingw_prefix}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The W functions throughout: texts cross into Windows as UTF-16 and come back as UTF-8.
+# Windows 10 is the oldest version the programs are for.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+# g++ 12's semaphores on mingw fall back to an atomic wait that can miss a wake-up; a stop
+# callback's end is signalled through one, so a thread that ends its stoppable wait while the
+# stop request still runs could sleep for ever. The platform's semaphores do not lose it.
+add_compile_definitions(_GLIBCXX_USE_POSIX_SEMAPHORE=1)
+# -municode (wmain, wide arguments) goes to the programs that have a wmain; the test programs
+# and CMake's own checks keep main.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+# Tests run under Wine: ctest starts them through it.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -1,0 +1,117 @@
+#include "modem/win32/DeviceWatch.h"
+
+#include "modem/ModemFinder.h"
+#include "modem/win32/SetupApiDeviceList.h"
+
+// After the program's headers: these define some of the same names as macros.
+#include <windows.h>
+
+#include <dbt.h>
+
+namespace {
+
+constexpr GUID kModemInterface = {
+    0x2C7089AA, 0x2E0E, 0x11D1, {0xB1, 0x14, 0x00, 0xC0, 0x4F, 0xC2, 0xAA, 0xE4}};
+
+LRESULT CALLBACK WatchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* watch = reinterpret_cast<CWin32DeviceWatch*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_DEVICECHANGE && watch != nullptr) {
+        watch->OnDeviceChange(static_cast<unsigned>(wParam));
+        return TRUE;
+    }
+    if (message == WM_CLOSE) {
+        ::DestroyWindow(window);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        ::PostQuitMessage(0);
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+CWin32DeviceWatch::CWin32DeviceWatch(DeviceNotify notify, IDeviceList& devices)
+    : m_notify(std::move(notify)), m_devices(devices) {}
+
+CWin32DeviceWatch::~CWin32DeviceWatch() {
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_stop.Wake();
+        ::PostMessageW(static_cast<HWND>(m_window.load()), WM_CLOSE, 0, 0);
+        m_thread.join();
+    }
+}
+
+bool CWin32DeviceWatch::Start() {
+    if (!m_stop.Valid()) {
+        return false;
+    }
+    m_seen = ModemDevicePorts(m_devices.Devices());
+    std::atomic<int> started{0};  // 1: running, -1: failed
+    m_thread = std::jthread([this, &started](std::stop_token stop) { Run(stop, &started); });
+    started.wait(0);
+    if (started < 0) {
+        m_thread.join();
+        return false;
+    }
+    return true;
+}
+
+void CWin32DeviceWatch::Run(std::stop_token stop, std::atomic<int>* started) {
+    m_stopToken = stop;
+    const auto fail = [&] {
+        *started = -1;
+        started->notify_one();
+    };
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WatchProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kWindowClass;
+    ::RegisterClassExW(&windowClass);  // registered already by an earlier watch: fine
+    HWND window = ::CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    windowClass.hInstance, nullptr);
+    if (window == nullptr) {
+        fail();
+        return;
+    }
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = kModemInterface;
+    HDEVNOTIFY registration =
+        ::RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    if (registration == nullptr) {
+        ::DestroyWindow(window);
+        fail();
+        return;
+    }
+    m_window = window;
+    *started = 1;
+    started->notify_one();
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::DispatchMessageW(&message);
+    }
+    ::UnregisterDeviceNotification(registration);
+}
+
+void CWin32DeviceWatch::OnDeviceChange(unsigned event) {
+    if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE &&
+        event != DBT_DEVNODES_CHANGED) {
+        return;
+    }
+    auto now = ModemDevicePorts(m_devices.Devices());
+    if (now.size() > m_seen.size()) {
+        // A modem device came: its AT port may follow a moment later.
+        WaitForModemPort(m_devices, m_stopToken, [this](std::chrono::milliseconds pause) {
+            ::WaitForSingleObject(m_stop.Waitable(), static_cast<DWORD>(pause.count()));
+        });
+        now = ModemDevicePorts(m_devices.Devices());
+    }
+    NotifyChanges(m_seen, now, m_notify);
+    m_seen = std::move(now);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "modem/DeviceList.h"
+#include "modem/WakeSignal.h"
+
+// Arrival and removal of modem-class devices on Windows: a message-only window on a thread of
+// its own, registered with RegisterDeviceNotificationW for the modem interface class. A notice
+// only says that something changed: the watch lists the modem-class devices again and reports
+// the ports that went and came (an arrival once discovery finds the AT port too, or after a
+// short bounded wait for it). The callback runs on the watch's thread.
+class CWin32DeviceWatch {
+  public:
+    CWin32DeviceWatch(DeviceNotify notify, IDeviceList& devices);
+    ~CWin32DeviceWatch();
+    CWin32DeviceWatch(const CWin32DeviceWatch&) = delete;
+    CWin32DeviceWatch& operator=(const CWin32DeviceWatch&) = delete;
+
+    // False when the window or the registration cannot be had; the program then runs without
+    // the watch.
+    bool Start();
+
+    // The class of the watch's message-only window: the system's notices go to it.
+    static constexpr const wchar_t* kWindowClass = L"QP715DeviceWatch";
+    // Called on the watch's thread for each device notice.
+    void OnDeviceChange(unsigned event);
+
+  private:
+    void Run(std::stop_token stop, std::atomic<int>* started);
+
+    DeviceNotify m_notify;
+    IDeviceList& m_devices;
+    std::vector<std::string> m_seen;  // the modem devices' ports; watch thread
+    CWakeSignal m_stop;
+    std::stop_token m_stopToken;  // the watch thread's, for the arrival's wait
+    std::atomic<void*> m_window{nullptr};
+    std::jthread m_thread;
+};

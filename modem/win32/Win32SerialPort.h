@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "modem/SerialPort.h"
+
+// A COM port opened for overlapped I/O at 9600 8N1 (the driver's flow control and other flags
+// as they are), with a read time-out of one millisecond between bytes, so that a read returns
+// one burst. A blocked read waits on the read's own event and on the interrupt event together:
+// InterruptRead and Close end it without a forced thread end. (No Windows header here: the
+// core's headers name some of the same things.)
+class CWin32SerialPort : public ISerialPort {
+  public:
+    CWin32SerialPort();
+    ~CWin32SerialPort() override;
+
+    OpenResult Open(const std::string& portName) override;
+    int ReadBurst(char* buffer, int size, int waitMs) override;
+    void InterruptRead() override;
+    bool Write(std::string_view data) override;
+    void Close() override;
+
+    // The path CreateFileW is given: names longer than four characters (COM10 and above) get
+    // the device namespace in front; COM1 to COM9 and names with a path stay as they are.
+    static std::wstring DevicePath(const std::string& portName);
+
+  private:
+    struct Handles;
+    // Waits for the pending read; true when it has completed (the read is then no longer
+    // pending).
+    bool WaitForRead(int waitMs, bool* interrupted);
+
+    std::unique_ptr<Handles> m_handles;
+    bool m_pending = false;     // a read is outstanding into m_readBuffer
+    bool m_readFailed = false;  // the last read ended in an error
+    char m_readBuffer[1024];
+    std::string m_unread;  // bytes read but not yet handed out (a caller's buffer was smaller)
+};
