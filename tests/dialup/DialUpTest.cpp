@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 #include "dialup/DialUp.h"
@@ -73,22 +74,36 @@ TEST(DialUp, ProgressReachesTheWindowInRasOrderAndStatisticsFollow) {
     EXPECT_EQ(g_bRasConnected, 1);
     EXPECT_EQ(g_bRasDialing, 0);
 
-    // One tick: the five statistics in the order 4, 3, 0, 1, 2.
+    // One tick: the five statistics in the order 4, 3, 0, 1, 2 (the module's own reports may
+    // still come in between the ticks).
     const std::size_t before = h.events.size();
-    ASSERT_TRUE(h.RunUntil([&] { return h.events.size() >= before + 10; }, 5s));
+    const std::vector<std::string> order = {"MODEM_EVENT_SEND_BYTES", "MODEM_EVENT_RECV_BYTES",
+                                            "MODEM_EVENT_DURATION", "MODEM_EVENT_SEND_SPEED",
+                                            "MODEM_EVENT_RECV_SPEED"};
+    std::vector<std::string> statistics;  // "name value"
+    ASSERT_TRUE(h.RunUntil(
+        [&] {
+            statistics.clear();
+            for (std::size_t i = before; i < h.events.size(); ++i) {
+                const std::string name = h.events[i].substr(0, h.events[i].find(' '));
+                if (std::find(order.begin(), order.end(), name) != order.end()) {
+                    statistics.push_back(h.events[i]);
+                }
+            }
+            return statistics.size() >= 10;
+        },
+        5s));
     std::vector<std::string> names;
-    for (std::size_t i = before; i < before + 5; ++i) {
-        names.push_back(h.events[i].substr(0, h.events[i].find(' ')));
+    for (std::size_t i = 0; i < 5; ++i) {
+        names.push_back(statistics[i].substr(0, statistics[i].find(' ')));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"MODEM_EVENT_SEND_BYTES", "MODEM_EVENT_RECV_BYTES",
-                                               "MODEM_EVENT_DURATION", "MODEM_EVENT_SEND_SPEED",
-                                               "MODEM_EVENT_RECV_SPEED"}));
+    EXPECT_EQ(names, order);
     // The second tick's speeds are about one second of the scenario's rates.
     const auto value = [&](std::size_t i) {
-        return std::stoll(h.events[i].substr(h.events[i].find(' ') + 1));
+        return std::stoll(statistics[i].substr(statistics[i].find(' ') + 1));
     };
-    EXPECT_NEAR(static_cast<double>(value(before + 8)), 1000, 300);
-    EXPECT_NEAR(static_cast<double>(value(before + 9)), 2000, 600);
+    EXPECT_NEAR(static_cast<double>(value(8)), 1000, 300);
+    EXPECT_NEAR(static_cast<double>(value(9)), 2000, 600);
 }
 
 TEST(DialUp, AnErrorDuringTheDialHangsUpClearsTheStateAndStillReachesTheWindow) {

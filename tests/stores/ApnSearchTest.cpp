@@ -103,12 +103,13 @@ TEST(ApnDocuments, HaveTheirExactStructure) {
               std::string::npos);
 }
 
+#ifndef _WIN32  // the generator runs on Linux, where the database is installed
 TEST(ApnDocuments, AreWhatTheGeneratorMakesOfTheInstalledDatabase) {
     const fs::path source = "/usr/share/mobile-broadband-provider-info/serviceproviders.xml";
     if (!fs::exists(source)) {
         GTEST_SKIP() << "mobile-broadband-provider-info is not installed";
     }
-    const fs::path out = fs::temp_directory_path() / ("qp715-apn-" + std::to_string(::getpid()));
+    const fs::path out = fs::temp_directory_path() / ("qp715-apn-" + std::to_string(ProcessId()));
     const std::string command = "python3 " QP715_SOURCE_DIR "/scripts/generate-apn-documents " +
                                 source.string() + " " + out.string() + " >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -118,3 +119,4 @@ TEST(ApnDocuments, AreWhatTheGeneratorMakesOfTheInstalledDatabase) {
     }
     fs::remove_all(out);
 }
+#endif

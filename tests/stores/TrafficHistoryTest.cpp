@@ -111,8 +111,9 @@ TEST_F(TrafficHistoryTest, AnInvalidTimeIsStoredAsZeroAndTheRecordIsKept) {
     EXPECT_EQ(Read(), "0;0;0;0;5;6\r\n");
 }
 
+#ifndef _WIN32  // the Windows folder: tests/win32
 TEST(TrafficHistoryFile, LivesInTheUsersDataFolderReadableByTheUserOnly) {
-    const fs::path data = fs::temp_directory_path() / ("qp715-data-" + std::to_string(::getpid()));
+    const fs::path data = fs::temp_directory_path() / ("qp715-data-" + std::to_string(ProcessId()));
     fs::remove_all(data);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     FreeTrafficHistory();
@@ -128,3 +129,4 @@ TEST(TrafficHistoryFile, LivesInTheUsersDataFolderReadableByTheUserOnly) {
     FreeTrafficHistory();
     fs::remove_all(data);
 }
+#endif

@@ -1,0 +1,101 @@
+// SetupAPI discovery with devices made in the Wine prefix's device registry through SetupAPI
+// itself (as a driver's installation makes them), and the device watch that follows them.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "modem/ModemFinder.h"
+#include "modem/win32/DeviceWatch.h"
+#include "modem/win32/SetupApiDeviceList.h"
+#include "tests/support/Eventually.h"
+#include "tests/win32/TestDevices.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* kPortsClass = "{4D36E978-E325-11CE-BFC1-08002BE10318}";
+const char* kModemClass = "{4D36E96D-E325-11CE-BFC1-08002BE10318}";
+
+}  // namespace
+
+TEST(SetupApiDevices, DiscoveryFindsTheModulesPortsAmongTheDevicesAsTheyAreDescribed) {
+    CTestDevices devices;
+    // Listed in the device registry's order (by instance): a serial adapter, a port whose
+    // description cannot be read, the module's modem and AT ports, and a second module whose
+    // AT port is described in other letters; a third module's AT port comes after the first's.
+    devices.Add({"USB\\VID_0403&PID_6001\\A1", kPortsClass, "USB Serial Port", "", "COM3", false});
+    devices.Add({"USB\\VID_1234&PID_0001\\B2", kPortsClass, "", "", "COM4", false});
+    devices.Add({"USB\\VID_1E2D&PID_00D0&MI_00\\7&1&0&0000", kModemClass,
+                 "Cinterion ELS62 USB Modem", "Cinterion ELS62 USB Modem #3", "COM10", true});
+    devices.Add({"USB\\VID_1E2D&PID_00D0&MI_02\\7&1&0&0002", kPortsClass,
+                 "Cinterion ELS62 USB Com Port1", "Cinterion ELS62 USB Com Port1 (COM12)", "COM12",
+                 false});
+    devices.Add({"USB\\VID_1E2D&PID_00D0&MI_02\\7&2&0&0002", kPortsClass,
+                 "cinterion els62 usb com port1", "", "COM20", false});
+    devices.Add({"USB\\VID_1E2D&PID_00D0&MI_02\\7&3&0&0002", kPortsClass,
+                 "Cinterion ELS62 USB Com Port1", "", "COM21", false});
+    CSetupApiDeviceList list;
+    CModemFinder finder(list);
+    auto modem = finder.FindModem();
+    ASSERT_TRUE(modem);
+    EXPECT_EQ(modem->GetPortName(), "COM12");
+    EXPECT_EQ(modem->m_strDeviceName, "Cinterion ELS62 USB Modem #3");
+    EXPECT_EQ(FindPortOfModemDevice(list, "Cinterion ELS62 USB Modem #3"), "COM10");
+    EXPECT_EQ(finder.m_arrPorts,
+              (std::vector<std::string>{"COM3", "COM4", "COM10", "COM12", "COM20", "COM21"}));
+    EXPECT_EQ(
+        finder.m_arrDescriptions,
+        (std::vector<std::string>{"USB Serial Port", "", "Cinterion ELS62 USB Modem",
+                                  "Cinterion ELS62 USB Com Port1", "cinterion els62 usb com port1",
+                                  "Cinterion ELS62 USB Com Port1"}));
+    devices.RemoveAll();
+    EXPECT_FALSE(CModemFinder(list).FindModem());
+}
+
+TEST(SetupApiDevices, TextsOfAnyLengthAndWithoutTheirEndAreReadWhole) {
+    CTestDevices devices;
+    const std::string longName = "Cinterion ELS62 USB Modem " + std::string(600, 'x') + " \xC3\xA4";
+    devices.Add({"USB\\VID_1E2D&PID_00D0&MI_00\\8&1&0&0000", kModemClass, "Modem", longName,
+                 "COM11", true});
+    devices.AddUnterminated("USB\\VID_1E2D&PID_00D0&MI_02\\8&1&0&0002", kPortsClass,
+                            "Cinterion ELS62 USB Com Port1", "COM13");
+    CSetupApiDeviceList list;
+    auto modem = CModemFinder(list).FindModem();
+    ASSERT_TRUE(modem);
+    EXPECT_EQ(modem->GetPortName(), "COM13");
+    EXPECT_EQ(modem->m_strDeviceName, longName);
+}
+
+TEST(SetupApiDevices, TheWatchReportsAModemThatComesAndGoes) {
+    CTestDevices devices;
+    CSetupApiDeviceList list;
+    std::mutex mutex;
+    std::vector<std::string> notices;
+    CWin32DeviceWatch watch(
+        [&](DeviceEvent event, const std::string& port) {
+            std::lock_guard lock(mutex);
+            notices.push_back((event == DBT_DEVICEARRIVAL ? "arrival " : "removal ") + port);
+        },
+        list);
+    ASSERT_TRUE(watch.Start());
+    const auto seen = [&](const std::vector<std::string>& expected) {
+        return Eventually(
+            [&] {
+                std::lock_guard lock(mutex);
+                return notices == expected;
+            },
+            10s);
+    };
+    devices.Add({"USB\\VID_1E2D&PID_00D0&MI_00\\9&1&0&0000", kModemClass,
+                 "Cinterion ELS62 USB Modem", "Cinterion ELS62 USB Modem", "COM14", true});
+    devices.Add({"USB\\VID_1E2D&PID_00D0&MI_02\\9&1&0&0002", kPortsClass,
+                 "Cinterion ELS62 USB Com Port1", "", "COM15", false});
+    devices.Announce(true);
+    EXPECT_TRUE(seen({"arrival COM14"}));
+    devices.RemoveAll();
+    devices.Announce(false);
+    EXPECT_TRUE(seen({"arrival COM14", "removal COM14"}));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Devices made in the Wine prefix's device registry through SetupAPI, as a driver's
+// installation makes them, and removed with the object.
+struct TestDevice {
+    std::string instanceId;
+    const char* setupClass;       // the setup class's GUID
+    std::string description;      // empty: none
+    std::string friendlyName;     // empty: none
+    std::string portName;         // "PortName" in the hardware key
+    bool modemInterface = false;  // a member of the modem interface class
+};
+
+class CTestDevices {
+  public:
+    CTestDevices() = default;
+    ~CTestDevices() { RemoveAll(); }
+    CTestDevices(const CTestDevices&) = delete;
+    CTestDevices& operator=(const CTestDevices&) = delete;
+
+    void Add(const TestDevice& device);
+    // A port whose description is stored without its terminating zero.
+    void AddUnterminated(const std::string& instanceId, const char* setupClass,
+                         const std::string& description, const std::string& portName);
+    void RemoveAll();
+    // Tells the program's device watch of an arrival or a removal of the modem interface class,
+    // as the system tells the windows that registered for it (Wine does not for these devices).
+    void Announce(bool arrival);
+
+  private:
+    std::vector<std::string> m_instances;
+};
