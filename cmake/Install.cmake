@@ -73,6 +73,11 @@ add_custom_command(OUTPUT ${generated}/changelog.gz
                    DEPENDS ${generated}/changelog)
 add_custom_target(debian-changelog ALL DEPENDS ${generated}/changelog.gz)
 install(FILES ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A lintian warning that is accepted has a line there, with its reason in a comment above it.
+if(EXISTS ${PROJECT_SOURCE_DIR}/resources/debian/lintian-overrides)
+    install(FILES resources/debian/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME qp715-manager)
+endif()
 install(CODE "
     foreach(program qp715-manager qp715-cli els62-sim)
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
