@@ -34,7 +34,7 @@ void Wipe(std::wstring& text) {
 
 }  // namespace
 
-IPasswordVault::Result CDpapiVault::Load(std::string* password) {
+IPasswordVault::Result CDpapiVault::Load(std::string* password, std::stop_token) {
     const CRegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath(m_application, kSectionApn), true);
     if (!key.Valid()) {
         return Result::Unavailable;
@@ -56,7 +56,7 @@ IPasswordVault::Result CDpapiVault::Load(std::string* password) {
     return Result::Ok;
 }
 
-IPasswordVault::Result CDpapiVault::Store(const std::string& password) {
+IPasswordVault::Result CDpapiVault::Store(const std::string& password, std::stop_token) {
     CRegistryKey key(HKEY_CURRENT_USER, SettingsKeyPath(m_application, kSectionApn), true);
     std::wstring text = Wide(password);
     DATA_BLOB in{static_cast<DWORD>(text.size() * sizeof(wchar_t)),

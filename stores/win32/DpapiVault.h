@@ -13,8 +13,10 @@ class CDpapiVault : public IPasswordVault {
   public:
     explicit CDpapiVault(std::string application = "qp715-manager")
         : m_application(std::move(application)) {}
-    Result Load(std::string* password) override;
-    Result Store(const std::string& password) override;
+    // Each call is done at once (the data protection asks the user nothing): stop is not looked
+    // at.
+    Result Load(std::string* password, std::stop_token stop) override;
+    Result Store(const std::string& password, std::stop_token stop) override;
 
   private:
     std::string m_application;

@@ -18,6 +18,7 @@ struct CliOptions {
     bool connect = false;
     std::string profile = "qp715-manager";
     bool help = false;
+    bool version = false;
 };
 
 struct CliParse {
@@ -28,7 +29,7 @@ struct CliParse {
 CliParse ParseCliOptions(const std::vector<std::string>& arguments);
 
 // The program's start on any platform: the options to run with, or, when there is nothing to
-// run (a bad argument told on err, or the help written to out), the exit status.
+// run (a bad argument told on err, the help or the version written to out), the exit status.
 std::variant<CliOptions, int> StartCli(const std::vector<std::string>& arguments, std::ostream& out,
                                        std::ostream& err);
 

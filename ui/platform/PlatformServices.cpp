@@ -7,6 +7,7 @@
 #include "modem/sim/SimulatedDevices.h"
 #include "stores/AppProfile.h"
 #include "stores/UserFiles.h"
+#include "stores/UserNotices.h"
 #ifdef _WIN32
 #include "dialup/ras/WinRas.h"
 #include "modem/win32/SetupApiDeviceList.h"
@@ -39,10 +40,14 @@ CPlatformServices::~CPlatformServices() {
     }
     m_devices.reset();
     InstallAppProfile(nullptr, nullptr);
+    SetUserNoticeListener(nullptr);  // the keyring's thread, which raises notices, has ended
 }
 
 CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& options,
                                                         CMessageLoop& loop, std::string* error) {
+    SetUserNoticeListener([&loop](UserNotice notice) {
+        loop.PostMessage({WM_USER_NOTICE, static_cast<int>(notice), 0, std::nullopt});
+    });
     const DeviceNotify notify = [&loop](DeviceEvent event, const std::string& port) {
         loop.PostDeviceChange(event, port);
     };

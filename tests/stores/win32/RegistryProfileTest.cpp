@@ -5,7 +5,9 @@
 
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"
+#include "stores/UserNotices.h"
 #include "stores/win32/RegistryKey.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestProfile.h"
 
 #include <wincrypt.h>
@@ -15,6 +17,11 @@ namespace {
 // The section's key as the program leaves it, read and written behind the profile's back.
 CRegistryKey SectionKey(const CTestProfile& profile, const std::string& section) {
     return CRegistryKey(HKEY_CURRENT_USER, SettingsKeyPath(profile.Name(), section), true);
+}
+
+DWORD StoredType(const CTestProfile& profile) {
+    const auto stored = SectionKey(profile, kSectionApn).Read(L"PWD");
+    return stored ? stored->type : REG_NONE;
 }
 
 std::vector<std::uint8_t> Utf16Bytes(const std::wstring& text) {
@@ -88,12 +95,14 @@ TEST(RegistryProfile, ValuesOfAnotherTypeOrSizeReadAsMissing) {
 }
 
 TEST(RegistryProfile, ThePasswordIsStoredProtectedAndReadBack) {
+    std::vector<UserNotice> notices;
+    SetUserNoticeListener([&](UserNotice notice) { notices.push_back(notice); });
     CTestProfile test;
     const std::string password = "s\xC3\xA9same \xF0\x9F\x94\x91 123";  // é and a key symbol
     SaveStoredPassword(password);
+    ASSERT_TRUE(Eventually([&] { return StoredType(test) == REG_BINARY; }));
     const auto stored = SectionKey(test, kSectionApn).Read(L"PWD");
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->type, static_cast<DWORD>(REG_BINARY));
     // Neither the UTF-16 nor the UTF-8 text of the password is in the stored block.
     const auto clear16 = Utf16Bytes(L"s\u00E9same \U0001F511 123");
     EXPECT_EQ(
@@ -107,9 +116,10 @@ TEST(RegistryProfile, ThePasswordIsStoredProtectedAndReadBack) {
     CRegistryProfile profile(test.Name());
     CDpapiVault vault(test.Name());
     std::string again;
-    EXPECT_EQ(vault.Load(&again), IPasswordVault::Result::Ok);
+    EXPECT_EQ(vault.Load(&again, {}), IPasswordVault::Result::Ok);
     EXPECT_EQ(again, password);
-    EXPECT_FALSE(TakePasswordNotProtectedNotice());
+    EXPECT_TRUE(notices.empty());
+    SetUserNoticeListener(nullptr);
 }
 
 TEST(RegistryProfile, AClearPasswordOfAnOlderVersionIsReadAndReplacedByTheProtectedOne) {
@@ -117,9 +127,7 @@ TEST(RegistryProfile, AClearPasswordOfAnOlderVersionIsReadAndReplacedByTheProtec
     ASSERT_TRUE(test.Profile().WriteProfileString(kSectionApn, kValuePassword, "old-clear"));
     EXPECT_EQ(LoadStoredPassword(), "old-clear");
     SaveStoredPassword("new-secret");
-    const auto stored = SectionKey(test, kSectionApn).Read(L"PWD");
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_TRUE(Eventually([&] { return StoredType(test) == REG_BINARY; }));
     EXPECT_EQ(LoadStoredPassword(), "new-secret");
     EXPECT_EQ(test.Profile().GetProfileString(kSectionApn, kValuePassword, "gone"), "gone");
 }
@@ -149,9 +157,16 @@ TEST(RegistryProfile, APasswordThatCannotBeUnprotectedReadsAsEmpty) {
         {"a number", REG_DWORD, {1, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        CTestProfile test;
-        ASSERT_TRUE(SectionKey(test, kSectionApn)
+        // Stored before the program starts and reads it.
+        const std::string name = TestScopedName("qp715-foreign") + "-" + c.what;
+        ASSERT_TRUE(CRegistryKey(HKEY_CURRENT_USER, SettingsKeyPath(name, kSectionApn), true)
                         .Write(L"PWD", c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size())));
+        CDpapiVault vault(name);
+        std::string password = "unchanged";
+        EXPECT_EQ(vault.Load(&password, {}), IPasswordVault::Result::NotFound) << c.what;
+        CRegistryProfile profile(name);
+        InstallAppProfile(&profile, &vault);
         EXPECT_EQ(LoadStoredPassword(), "") << c.what;
+        InstallAppProfile(nullptr, nullptr);
     }
 }
