@@ -1,5 +1,7 @@
 #include "modem/win32/DeviceWatch.h"
 
+#include <algorithm>
+
 #include "modem/ModemFinder.h"
 #include "modem/win32/SetupApiDeviceList.h"
 
@@ -105,7 +107,9 @@ void CWin32DeviceWatch::OnDeviceChange(unsigned event) {
         return;
     }
     auto now = ModemDevicePorts(m_devices.Devices());
-    if (now.size() > m_seen.size()) {
+    if (std::any_of(now.begin(), now.end(), [this](const std::string& port) {
+            return std::find(m_seen.begin(), m_seen.end(), port) == m_seen.end();
+        })) {
         // A modem device came: its AT port may follow a moment later.
         WaitForModemPort(m_devices, m_stopToken, [this](std::chrono::milliseconds pause) {
             ::WaitForSingleObject(m_stop.Waitable(), static_cast<DWORD>(pause.count()));
