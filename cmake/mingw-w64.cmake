@@ -17,9 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The W functions throughout: texts cross into Windows as UTF-16 and come back as UTF-8.
 # Windows 10 is the oldest version the programs are for.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
-# g++ 12's semaphores on mingw fall back to an atomic wait that can miss a wake-up; a stop
-# callback's end is signalled through one, so a thread that ends its stoppable wait while the
-# stop request still runs could sleep for ever. The platform's semaphores do not lose it.
+# g++ 12's atomic waits on mingw can miss a wake-up (seen: a thread that ended its stoppable wait
+# while the stop request still ran slept for ever, in the semaphore that signals a stop
+# callback's end). Semaphores are switched to the platform's, which do not; nothing of ours
+# waits on an atomic otherwise (futures and condition variables, not latches).
 add_compile_definitions(_GLIBCXX_USE_POSIX_SEMAPHORE=1)
 # -municode (wmain, wide arguments) goes to the programs that have a wmain; the test programs
 # and CMake's own checks keep main.

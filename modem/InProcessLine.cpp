@@ -102,13 +102,12 @@ class CInProcessSerialPort : public ISerialPort {
     }
 
     void InterruptRead() override {
-        if (!m_state) {
-            m_interrupted = true;
-            return;
-        }
-        std::lock_guard lock(m_state->mutex);
         m_interrupted = true;
-        m_state->hostReadable.notify_all();
+        if (m_state) {
+            // Under the line's lock, so that a reader between its check and its wait is woken.
+            std::lock_guard lock(m_state->mutex);
+            m_state->hostReadable.notify_all();
+        }
     }
 
     bool Write(std::string_view data) override {
@@ -138,7 +137,7 @@ class CInProcessSerialPort : public ISerialPort {
 
   private:
     std::shared_ptr<InProcessLineState> m_state;
-    bool m_interrupted = false;  // guarded by the line's mutex once opened
+    std::atomic<bool> m_interrupted{false};
 };
 
 }  // namespace

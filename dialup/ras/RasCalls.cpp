@@ -67,7 +67,7 @@ unsigned SetEntryProperties(const std::string& entryName, const RasEntry& entry)
                                     nullptr, 0);
 }
 
-unsigned Dial(const RasDialParams& params, Notifier notifier, std::uintptr_t* handle) {
+unsigned Dial(const RasDialParams& params, Notifier notifier, std::atomic<std::uintptr_t>* handle) {
     RASDIALPARAMSW dial{};
     dial.dwSize = sizeof dial;
     if (!CopyField(dial.szEntryName, params.entryName) ||

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,9 +17,10 @@ using Notifier = void (*)(unsigned message, unsigned state, unsigned error);
 // The entry in the default phone book, in a record of the size RAS reports for its default
 // entry. 0 or RAS's error code.
 unsigned SetEntryProperties(const std::string& entryName, const RasEntry& entry);
-// RasDialW with the notifier (type 0). The handle is stored before the notifier hears of the
-// dial. A text longer than its field in the dial record is refused (ERROR_INVALID_PARAMETER).
-unsigned Dial(const RasDialParams& params, Notifier notifier, std::uintptr_t* handle);
+// RasDialW with the notifier (type 0). The handle is stored in *handle before the notifier
+// hears of the dial. A text longer than its field in the dial record is refused
+// (ERROR_INVALID_PARAMETER).
+unsigned Dial(const RasDialParams& params, Notifier notifier, std::atomic<std::uintptr_t>* handle);
 // RasHangUpW; once it returns, the notifier is not called again for the dial it ends.
 unsigned HangUp(std::uintptr_t handle);
 unsigned GetConnectStatus(std::uintptr_t handle, unsigned* state);

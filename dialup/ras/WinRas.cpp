@@ -8,11 +8,8 @@ unsigned CWinRas::SetEntryProperties(const std::string& entryName, const RasEntr
 
 unsigned CWinRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
                        std::atomic<HRASCONN>* handle) {
-    std::uintptr_t connection = 0;
     // The handle is stored before RAS can pass the first notice on (see rascalls::Dial).
-    const unsigned result = rascalls::Dial(params, notifier, &connection);
-    *handle = connection;
-    return result;
+    return rascalls::Dial(params, notifier, handle);
 }
 
 unsigned CWinRas::HangUp(HRASCONN handle) {

@@ -51,22 +51,19 @@ bool CWin32DeviceWatch::Start() {
         return false;
     }
     m_seen = ModemDevicePorts(m_devices.Devices());
-    std::atomic<int> started{0};  // 1: running, -1: failed
+    std::promise<bool> started;
+    auto running = started.get_future();
     m_thread = std::jthread([this, &started](std::stop_token stop) { Run(stop, &started); });
-    started.wait(0);
-    if (started < 0) {
+    if (!running.get()) {
         m_thread.join();
         return false;
     }
     return true;
 }
 
-void CWin32DeviceWatch::Run(std::stop_token stop, std::atomic<int>* started) {
+void CWin32DeviceWatch::Run(std::stop_token stop, std::promise<bool>* started) {
     m_stopToken = stop;
-    const auto fail = [&] {
-        *started = -1;
-        started->notify_one();
-    };
+    const auto fail = [&] { started->set_value(false); };
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WatchProc;
@@ -92,8 +89,7 @@ void CWin32DeviceWatch::Run(std::stop_token stop, std::atomic<int>* started) {
         return;
     }
     m_window = window;
-    *started = 1;
-    started->notify_one();
+    started->set_value(true);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::DispatchMessageW(&message);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +31,9 @@ class CWin32DeviceWatch {
     void OnDeviceChange(unsigned event);
 
   private:
-    void Run(std::stop_token stop, std::atomic<int>* started);
+    // Tells started whether the window and the registration could be had, then handles the
+    // notices until the window is closed.
+    void Run(std::stop_token stop, std::promise<bool>* started);
 
     DeviceNotify m_notify;
     IDeviceList& m_devices;

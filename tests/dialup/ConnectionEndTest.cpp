@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <latch>
+#include <future>
 #include <thread>
 
 #include "dialup/DialUp.h"
@@ -23,16 +23,19 @@ TEST(ConnectionEnd, AHangUpAndADropNoticedAtTheSameMomentReportOneEnd) {
         g_bRasConnected = 1;
         // The user's Disconnect on the window's thread, the monitor's tick on the worker's, as
         // the line drops: both find the connection up at first.
-        std::latch start(2);
+        // (A future, not a latch: mingw's g++ 12 can miss the wake-up of an atomic wait.)
+        std::promise<void> go;
+        const std::shared_future<void> start = go.get_future().share();
         std::thread user([&] {
-            start.arrive_and_wait();
+            start.wait();
             HangUpConnection();
         });
         std::thread monitor([&] {
-            start.arrive_and_wait();
+            start.wait();
             ras.up = false;
             GetRasConnectState();
         });
+        go.set_value();
         user.join();
         monitor.join();
     }

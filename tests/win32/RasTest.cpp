@@ -115,8 +115,8 @@ TEST_F(RasTest, AFailedDialShowsRasTextOrNoneAndClearsTheState) {
     ASSERT_TRUE(DialEntry(kPhonebookEntryName, "", ""));
     ASSERT_TRUE(Eventually([&] { return Has(Ras(RASCS_OpenPort, 633)); }, 20s));
     _wputenv(port.c_str());
-    EXPECT_TRUE(Eventually([&] { return g_bRasDialing == 0; }));
-    EXPECT_EQ(g_hRasConn, kNoRasConn);
+    // The notice's error hangs the line up and forgets it.
+    EXPECT_TRUE(Eventually([&] { return g_bRasDialing == 0 && g_hRasConn == kNoRasConn; }));
     EXPECT_EQ(ras.GetErrorString(633), "Stand-in: the modem's port cannot be opened.");
     EXPECT_EQ(ras.GetErrorString(651), "Stand-in: the module refused the dial (\xC3\xA9rror).");
     EXPECT_EQ(ras.GetErrorString(12345), std::nullopt);  // RAS has no text for it
