@@ -86,7 +86,6 @@ class CInProcessSerialPort : public ISerialPort {
             m_state->toHost.copy(buffer + count, take);
             m_state->toHost.erase(0, take);
             count += static_cast<int>(take);
-            m_state->hostReadable.notify_all();  // the module may wait until the host has read
             if (count == size || m_interrupted ||
                 !m_state->hostReadable.wait_for(
                     lock, kBurstGap,

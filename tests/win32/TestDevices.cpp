@@ -11,10 +11,9 @@
 #include <objbase.h>
 #include <setupapi.h>
 
-namespace {
+#include "modem/win32/DeviceInterfaces.h"
 
-constexpr GUID kModemInterface = {
-    0x2C7089AA, 0x2E0E, 0x11D1, {0xB1, 0x14, 0x00, 0xC0, 0x4F, 0xC2, 0xAA, 0xE4}};
+namespace {
 
 GUID GuidOf(const char* text) {
     GUID guid{};

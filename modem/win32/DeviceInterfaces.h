@@ -1,0 +1,10 @@
+#pragma once
+
+#include <windows.h>
+
+// The device interface classes of the module's ports: GUID_DEVINTERFACE_COMPORT and
+// GUID_DEVINTERFACE_MODEM (the devices a dial-up can use).
+inline constexpr GUID kComPortInterface = {
+    0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
+inline constexpr GUID kModemInterface = {
+    0x2C7089AA, 0x2E0E, 0x11D1, {0xB1, 0x14, 0x00, 0xC0, 0x4F, 0xC2, 0xAA, 0xE4}};
