@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <signal.h>
@@ -211,6 +212,7 @@ TEST(Cli, CtrlCEndsTheRunCleanly) {
 
 TEST(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
     CTempFolder runtime;
+    ::chmod(runtime.Path().c_str(), 0700);  // a session's runtime folder is the user's alone
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     CChildProcess simulator({ELS62_SIM});
     const std::string ports = simulator.ReadUntil("\n");
