@@ -250,6 +250,20 @@ TEST(Simulator, AStandardDialersInitialisationAndDialGoThrough) {
     simulator->Stop();
 }
 
+// The command line on the port itself: S3 ends it, S5 erases the character before, A/ runs the
+// last line again without a line end; the answers follow S3 too.
+TEST(Simulator, TheCommandLineEndsAtS3AndCanBeEdited) {
+    auto simulator = StartSimulator();
+    auto port = MakeSerialPort();
+    ASSERT_EQ(port->Open(simulator->AtPortPath()), ISerialPort::OpenResult::Opened);
+    EXPECT_EQ(Ask(*port, "ATE0S3=33\r", "OK!\n"), "ATE0S3=33\r\n!\nOK!\n");
+    EXPECT_EQ(Ask(*port, "ATS0=19\b2!", "OK!\n"), "!\nOK!\n");
+    EXPECT_EQ(Ask(*port, "ATS0?!", "OK!\n"), "!\n012!\n!\nOK!\n");
+    EXPECT_EQ(Ask(*port, "A/", "OK!\n"), "!\n012!\n!\nOK!\n");
+    port->Close();
+    simulator->Stop();
+}
+
 // The host lets go of the data port during a call (its program killed, the port closed), as a
 // real port drops DTR: as the module's &D setting says, the call ends and the port takes
 // commands and dials again (&D2, the default), the port takes commands while the call holds
