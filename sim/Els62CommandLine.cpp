@@ -58,7 +58,9 @@ bool Number(const std::string& text, std::size_t* at, int* value) {
     *value = 0;
     int digits = 0;
     for (; *at < text.size() && text[*at] >= '0' && text[*at] <= '9'; ++*at, ++digits) {
-        *value = *value * 10 + (text[*at] - '0');
+        if (digits < 3) {
+            *value = *value * 10 + (text[*at] - '0');
+        }
     }
     return digits <= 3;
 }

@@ -208,6 +208,7 @@ TEST(Module, AnswersTheBasicCommandsOfV250) {
         {"ATS7?", "\r\n060\r\n\r\nOK\r\n"},
         {"ATS7=256", "\r\nERROR\r\n"},
         {"ATS99?", "\r\nERROR\r\n"},
+        {"ATS7=99999999999", "\r\nERROR\r\n"},
         {"ATI", "\r\nCinterion\r\nELS62-E\r\nREVISION 01.000\r\n\r\nOK\r\n"},
         {"AT+GMM", "\r\nELS62-E\r\n\r\nOK\r\n"},
         {"ATX0 &S0 \\Q3 &C0", "\r\nOK\r\n"},
