@@ -71,7 +71,10 @@ main_window() { xdotool search --onlyvisible --name '^Pelorin\.1\.0\.0$' | head 
 has_window() { [ -n "$(main_window)" ]; }
 
 # A display of its own: Xvfb picks a free number and tells it, so that parallel runs never meet.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$XDG_RUNTIME_DIR/display" 2>/dev/null &
+# It never resets (as it would whenever its last client leaves), which could turn away the
+# window manager while it connects.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$XDG_RUNTIME_DIR/display" \
+    2>/dev/null &
 pids+=($!)
 wait_until "Xvfb starts" test -s "$XDG_RUNTIME_DIR/display"
 export DISPLAY=":$(cat "$XDG_RUNTIME_DIR/display")"
