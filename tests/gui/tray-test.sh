@@ -193,7 +193,17 @@ none)
     # The notice beside it: shown while the window is in view (it holds nothing up).
     notice() { xdotool search --onlyvisible --name '^QP-715$'; }
     wait_until "the window says that there is no notification area" notice
-    viewable "$window" || fail "the notice hides the window"
+    # Beside the window, not over it.
+    left_and_width() {
+        xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Width/ { w = $2 } END { print x, w }'
+    }
+    beside() {
+        local notice_x notice_width window_x
+        read -r notice_x notice_width < <(left_and_width "$(notice | head -1)")
+        read -r window_x _ < <(left_and_width "$window")
+        ((notice_x + notice_width <= window_x))
+    }
+    wait_until "the notice stands beside the window" beside
     grep -rq "NOTRAYTOLD=YES" "$XDG_CONFIG_HOME" || fail "the notice is not remembered"
     echo "the window shows at once and says once that there is no notification area"
 

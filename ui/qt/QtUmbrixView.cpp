@@ -386,7 +386,14 @@ void CQtUmbrixView::ShowNotice(const std::string& text, const std::string& capti
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
-    box->show();
+    box->show();  // takes its size
+    // Beside the window, not over what it shows, where the screen has room on its left.
+    const QRect window = frameGeometry();
+    const QRect area = screen()->availableGeometry();
+    const int left = window.left() - box->frameGeometry().width() - 10;
+    if (left >= area.left()) {
+        box->move(left, std::max(area.top(), window.top()));
+    }
 }
 
 void CQtUmbrixView::ShowHistory() {
