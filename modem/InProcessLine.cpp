@@ -21,11 +21,23 @@ constexpr auto kBurstGap = std::chrono::milliseconds(1);
 struct InProcessLineState {
     std::mutex mutex;
     std::condition_variable hostReadable;  // bytes for the host, the line closed, an interrupt
-    CWakeSignal moduleReadable;            // signalled while toModule holds bytes
+    CWakeSignal moduleReadable;            // signalled while toModule holds bytes or LetGo()
     std::string toHost;
     std::string toModule;
     bool closed = false;
     bool hostAttached = false;
+    bool held = true;  // the module holds the client's end
+
+    // Nobody holds the client's end: the module reads -1 (mutex held).
+    bool LetGo() const { return !held && !hostAttached; }
+    // The module's end is to look (mutex held).
+    void UpdateModuleReadable() {
+        if (!toModule.empty() || LetGo()) {
+            moduleReadable.Wake();
+        } else {
+            moduleReadable.Drain();
+        }
+    }
 };
 
 namespace {
@@ -118,7 +130,7 @@ class CInProcessSerialPort : public ISerialPort {
             return false;
         }
         m_state->toModule.append(data);
-        m_state->moduleReadable.Wake();
+        m_state->UpdateModuleReadable();
         return true;
     }
 
@@ -130,6 +142,7 @@ class CInProcessSerialPort : public ISerialPort {
             std::lock_guard lock(m_state->mutex);
             m_state->hostAttached = false;
             m_state->toModule.clear();
+            m_state->UpdateModuleReadable();
         }
         m_state.reset();
     }
@@ -170,13 +183,14 @@ int CInProcessLine::Read(char* buffer, int size) {
         return -1;
     }
     std::lock_guard lock(m_state->mutex);
+    if (m_state->toModule.empty() && m_state->LetGo()) {
+        return -1;
+    }
     const auto take =
         std::min<std::size_t>(m_state->toModule.size(), static_cast<std::size_t>(size));
     m_state->toModule.copy(buffer, take);
     m_state->toModule.erase(0, take);
-    if (m_state->toModule.empty()) {
-        m_state->moduleReadable.Drain();
-    }
+    m_state->UpdateModuleReadable();
     return static_cast<int>(take);
 }
 
@@ -187,6 +201,31 @@ void CInProcessLine::Write(std::string_view bytes) {
     std::lock_guard lock(m_state->mutex);
     m_state->toHost.append(bytes);
     m_state->hostReadable.notify_all();
+}
+
+void CInProcessLine::ReleaseClientEnd() {
+    m_bHeld = false;
+    if (m_state) {
+        std::lock_guard lock(m_state->mutex);
+        m_state->held = false;
+        m_state->UpdateModuleReadable();
+    }
+}
+
+void CInProcessLine::HoldClientEnd(bool discard) {
+    m_bHeld = true;
+    if (m_state) {
+        std::lock_guard lock(m_state->mutex);
+        m_state->held = true;
+        if (discard) {
+            m_state->toHost.clear();
+        }
+        m_state->UpdateModuleReadable();
+    }
+}
+
+bool CInProcessLine::ClientEndHeld() const {
+    return m_bHeld;
 }
 
 int CInProcessLine::Unread() const {
@@ -213,6 +252,7 @@ void CInProcessLine::Close() {
     }
     m_state.reset();
     m_name.clear();
+    m_bHeld = true;
 }
 
 bool IsInProcessLineName(const std::string& portName) {

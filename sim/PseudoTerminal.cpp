@@ -36,8 +36,22 @@ bool CPseudoTerminal::Open(std::string* error) {
     return true;
 }
 
+void CPseudoTerminal::HoldClientEnd(bool discard) {
+    if (!m_master.Valid() || m_slave.Valid()) {
+        return;
+    }
+    m_slave.Reset(::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (discard && m_slave.Valid()) {
+        ::tcflush(m_slave.Get(), TCIFLUSH);
+    }
+}
+
 int CPseudoTerminal::Read(char* buffer, int size) {
-    return ReadSomeFrom(m_master.Get(), buffer, size);
+    const ssize_t got = ::read(m_master.Get(), buffer, static_cast<size_t>(size));
+    if (got > 0) {
+        return static_cast<int>(got);
+    }
+    return got < 0 && errno == EIO ? -1 : 0;
 }
 
 void CPseudoTerminal::Write(std::string_view bytes) {
