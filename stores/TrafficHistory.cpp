@@ -5,8 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "stores/FileWrites.h"
 #include "stores/UserFiles.h"
+#include "stores/UserNotices.h"
 
 namespace fs = std::filesystem;
 
@@ -38,8 +41,9 @@ std::optional<std::uint64_t> ParseNumber(const char*& at, const char* end, bool 
     return value;
 }
 
-// Six numbers separated by ";".
-std::optional<TrafficRecord> ParseRecord(const std::string& word) {
+}  // namespace
+
+std::optional<TrafficRecord> ParseTrafficRecord(std::string_view word) {
     std::uint64_t numbers[6];
     const char* at = word.data();
     const char* end = word.data() + word.size();
@@ -63,16 +67,21 @@ std::optional<TrafficRecord> ParseRecord(const std::string& word) {
     return TrafficRecord{{half(1), half(0)}, {half(3), half(2)}, numbers[4], numbers[5]};
 }
 
-bool EndsWithLineBreak(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() == 0) {
-        return true;  // missing or empty: nothing to end
+std::string TrafficRecordLine(const TrafficRecord& record) {
+    std::string line;
+    for (const std::uint64_t number :
+         {std::uint64_t{record.ftStart.dwHighDateTime}, std::uint64_t{record.ftStart.dwLowDateTime},
+          std::uint64_t{record.ftEnd.dwHighDateTime}, std::uint64_t{record.ftEnd.dwLowDateTime},
+          record.dwReceived, record.dwSent}) {
+        if (!line.empty()) {
+            line += ';';
+        }
+        line += std::to_string(number);
     }
-    in.seekg(-1, std::ios::end);
-    char last = 0;
-    in.get(last);
-    return last == '\n';
+    return line;
 }
+
+namespace {
 
 std::unique_ptr<CTrafficHistory> g_history;
 
@@ -89,7 +98,7 @@ void CTrafficHistory::LoadTrafficHistory() {
     bool tooLong = false;
     const auto endWord = [&] {
         if (!tooLong && word.size() >= 2) {
-            if (const auto record = ParseRecord(word)) {
+            if (const auto record = ParseTrafficRecord(word)) {
                 m_records.push_back(*record);
             }
         }
@@ -108,35 +117,33 @@ void CTrafficHistory::LoadTrafficHistory() {
     endWord();
 }
 
-void CTrafficHistory::AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end,
+bool CTrafficHistory::AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end,
                                           std::uint64_t received, std::uint64_t sent) {
     TrafficRecord record;
     SystemTimeToFileTime(start, &record.ftStart);  // an invalid time is kept as zero
     SystemTimeToFileTime(end, &record.ftEnd);
     record.dwReceived = received;
     record.dwSent = sent;
-    m_records.push_back(record);
+    return AppendRecord(record);
+}
 
-    const bool needsLineBreak = !EndsWithLineBreak(m_file);
-    CreatePrivateFile(m_file);  // a file that cannot be made private is still appended to
-    std::ofstream out(m_file, std::ios::binary | std::ios::app);
-    if (!out) {
-        return;  // the record stays in the list only
+bool CTrafficHistory::AppendRecord(const TrafficRecord& record) {
+    m_records.push_back(record);
+    if (!AppendLine(m_file, TrafficRecordLine(record))) {
+        RaiseUserNotice(UserNotice::HistoryNotWritten);  // the record stays in the list only
+        return false;
     }
-    if (needsLineBreak) {
-        out << "\r\n";
-    }
-    out << record.ftStart.dwHighDateTime << ';' << record.ftStart.dwLowDateTime << ';'
-        << record.ftEnd.dwHighDateTime << ';' << record.ftEnd.dwLowDateTime << ';' << received
-        << ';' << sent << "\r\n";
-    out.flush();
+    return true;
+}
+
+fs::path HistoryFile() {
+    const fs::path folder = UserDataDirectory();
+    return folder.empty() ? fs::path() : folder / "History";
 }
 
 CTrafficHistory& GetTrafficHistory() {
     if (!g_history) {
-        const fs::path folder = UserDataDirectory();
-        g_history = std::make_unique<CTrafficHistory>(folder.empty() ? fs::path("History")
-                                                                     : folder / "History");
+        g_history = std::make_unique<CTrafficHistory>(HistoryFile());
         g_history->LoadTrafficHistory();
     }
     return *g_history;

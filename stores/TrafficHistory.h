@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "stores/FileTime.h"
@@ -27,10 +30,14 @@ class CTrafficHistory {
     // Reads the file into the list. A missing file leaves the list empty; lines that do not
     // hold six numbers are skipped.
     void LoadTrafficHistory();
-    // Adds the record to the list and to the end of the file. Nothing already in the file is
-    // lost: a last line without a line break is ended first.
-    void AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end, std::uint64_t received,
+    // Adds the record to the list and, in one write, to the end of the file. Nothing already in
+    // the file is lost: a last line without a line break is ended first. A record that the file
+    // cannot take (no folder, a full disk) leaves the file as it was and stays in the list only;
+    // the user is told once (UserNotice::HistoryNotWritten).
+    // True when the file took it.
+    bool AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end, std::uint64_t received,
                              std::uint64_t sent);
+    bool AppendRecord(const TrafficRecord& record);
 
     const std::vector<TrafficRecord>& Records() const { return m_records; }
     const std::filesystem::path& File() const { return m_file; }
@@ -40,7 +47,15 @@ class CTrafficHistory {
     std::vector<TrafficRecord> m_records;
 };
 
-// The process's history in the user's data folder, loaded at the first call.
+// A record's line, without its line break.
+std::string TrafficRecordLine(const TrafficRecord& record);
+// A record from one word of the file (six numbers separated by ";"); nothing for anything else.
+std::optional<TrafficRecord> ParseTrafficRecord(std::string_view word);
+
+// "History" in the user's data folder; empty when there is no such folder (nothing is written
+// then, and the user is told so at the first record).
+std::filesystem::path HistoryFile();
+// The process's history (HistoryFile), loaded at the first call.
 CTrafficHistory& GetTrafficHistory();
 // Frees the list; a later GetTrafficHistory loads it again.
 void FreeTrafficHistory();

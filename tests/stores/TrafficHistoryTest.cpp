@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,21 +8,13 @@
 #include "stores/TrafficHistory.h"
 #include "stores/UserFiles.h"
 #include "tests/support/Files.h"
+#include "tests/support/NoticeLog.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/support/Times.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-SYSTEMTIME Time(int year, int month, int day, int hour, int minute, int second) {
-    SYSTEMTIME time;
-    time.wYear = static_cast<std::uint16_t>(year);
-    time.wMonth = static_cast<std::uint16_t>(month);
-    time.wDay = static_cast<std::uint16_t>(day);
-    time.wHour = static_cast<std::uint16_t>(hour);
-    time.wMinute = static_cast<std::uint16_t>(minute);
-    time.wSecond = static_cast<std::uint16_t>(second);
-    return time;
-}
 
 class TrafficHistoryTest : public ::testing::Test {
   protected:
@@ -40,8 +33,8 @@ TEST_F(TrafficHistoryTest, WritesTheLocalTimesAsTheyAreInTheExactLineFormat) {
     CTrafficHistory history(file);
     history.LoadTrafficHistory();  // missing file: empty list
     EXPECT_TRUE(history.Records().empty());
-    history.AppendTrafficRecord(Time(2026, 12, 14, 10, 0, 0), Time(2026, 12, 14, 11, 30, 15),
-                                1048576, 65536);
+    history.AppendTrafficRecord(LocalTime(2026, 12, 14, 10, 0, 0),
+                                LocalTime(2026, 12, 14, 11, 30, 15), 1048576, 65536);
     EXPECT_EQ(Read(), kExampleLine);
     ASSERT_EQ(history.Records().size(), 1u);
     EXPECT_EQ(history.Records()[0].ftStart.dwLowDateTime, 3783544832u);
@@ -49,8 +42,9 @@ TEST_F(TrafficHistoryTest, WritesTheLocalTimesAsTheyAreInTheExactLineFormat) {
 
 TEST_F(TrafficHistoryTest, CountsBeyondTwoGibibytesAreKeptWhole) {
     CTrafficHistory history(file);
-    history.AppendTrafficRecord(Time(2026, 12, 14, 10, 0, 0), Time(2026, 12, 14, 11, 30, 15),
-                                0x80000000u, 6442450944u);  // 2 GiB and 6 GiB
+    history.AppendTrafficRecord(LocalTime(2026, 12, 14, 10, 0, 0),
+                                LocalTime(2026, 12, 14, 11, 30, 15), 0x80000000u,
+                                6442450944u);  // 2 GiB and 6 GiB
     EXPECT_NE(Read().find(";2147483648;6442450944\r\n"), std::string::npos) << Read();
     CTrafficHistory again(file);
     again.LoadTrafficHistory();
@@ -94,8 +88,10 @@ TEST_F(TrafficHistoryTest, AppendsInCallOrderAndEndsATruncatedLastLineFirst) {
     CTrafficHistory history(file);
     history.LoadTrafficHistory();
     ASSERT_EQ(history.Records().size(), 1u);  // the cut line still holds six numbers
-    history.AppendTrafficRecord(Time(2026, 1, 1, 0, 0, 0), Time(2026, 1, 1, 0, 0, 1), 1, 2);
-    history.AppendTrafficRecord(Time(2026, 1, 2, 0, 0, 0), Time(2026, 1, 2, 0, 0, 1), 3, 4);
+    history.AppendTrafficRecord(LocalTime(2026, 1, 1, 0, 0, 0), LocalTime(2026, 1, 1, 0, 0, 1), 1,
+                                2);
+    history.AppendTrafficRecord(LocalTime(2026, 1, 2, 0, 0, 0), LocalTime(2026, 1, 2, 0, 0, 1), 3,
+                                4);
     EXPECT_EQ(history.Records().size(), 3u);
     CTrafficHistory again(file);
     again.LoadTrafficHistory();
@@ -107,7 +103,7 @@ TEST_F(TrafficHistoryTest, AppendsInCallOrderAndEndsATruncatedLastLineFirst) {
 
 TEST_F(TrafficHistoryTest, AnInvalidTimeIsStoredAsZeroAndTheRecordIsKept) {
     CTrafficHistory history(file);
-    history.AppendTrafficRecord(SYSTEMTIME{}, Time(2026, 2, 30, 0, 0, 0), 5, 6);
+    history.AppendTrafficRecord(SYSTEMTIME{}, LocalTime(2026, 2, 30, 0, 0, 0), 5, 6);
     EXPECT_EQ(Read(), "0;0;0;0;5;6\r\n");
 }
 
@@ -127,4 +123,77 @@ TEST(TrafficHistoryFile, LivesInTheUsersDataFolderReadableByTheUserOnly) {
     EXPECT_EQ(GetTrafficHistory().Records().size(), 1u);  // loaded again from the file
     FreeTrafficHistory();
     fs::remove_all(data);
+}
+
+// A disk that fills up under the History: the file keeps only whole records, the user is told
+// once, and once there is room again the next record is written whole.
+TEST(TrafficHistoryOnAFullDisk, KeepsOnlyWholeRecordsAndTellsTheUserOnce) {
+    struct Row {
+        const char* disk;
+        std::size_t fileBytes;  // the History's size before the append; one block holds 4096
+    };
+    for (const Row& row : {Row{"room for ten more bytes: the write is cut short", 4086},
+                           Row{"no room at all: the write is refused", 4096}}) {
+        SCOPED_TRACE(row.disk);
+        CTempFolder temp;
+        CSmallDisk disk(temp.Path() / "disk", 2);
+        if (!disk.Mounted()) {
+            GTEST_SKIP() << "needs root for a disk of its own: " << disk.Error();
+        }
+        const fs::path file = temp.Path() / "disk" / "History";
+        // Whole records, padded to the size with blank lines (which the loader skips).
+        std::string before;
+        while (before.size() + std::strlen(kExampleLine) <= row.fileBytes) {
+            before += kExampleLine;
+        }
+        while (before.size() < row.fileBytes) {
+            before += "\r\n";
+        }
+        before.resize(row.fileBytes);
+        std::ofstream(file, std::ios::binary) << before;
+        std::ofstream(temp.Path() / "disk" / "other", std::ios::binary)
+            << std::string(CSmallDisk::kBlock, 'x');  // the disk's second block
+
+        CNoticeLog log;
+        CTrafficHistory history(file);
+        history.LoadTrafficHistory();
+        const std::size_t records = history.Records().size();
+        history.AppendTrafficRecord(LocalTime(2026, 12, 15, 8, 0, 0),
+                                    LocalTime(2026, 12, 15, 9, 0, 0), 123456789012, 987654321098);
+        history.AppendTrafficRecord(LocalTime(2026, 12, 15, 10, 0, 0),
+                                    LocalTime(2026, 12, 15, 11, 0, 0), 5, 6);
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_EQ(log.Notices(), std::vector<UserNotice>{UserNotice::HistoryNotWritten});
+        EXPECT_EQ(history.Records().size(), records + 2);  // kept for this run
+
+        fs::remove(temp.Path() / "disk" / "other");
+        history.AppendTrafficRecord(LocalTime(2026, 12, 16, 8, 0, 0),
+                                    LocalTime(2026, 12, 16, 9, 0, 0), 123456789012, 987654321098);
+        const std::string line = ReadFile(file).substr(before.size());
+        EXPECT_EQ(line, "31296819;1926168576;31296827;3566430208;123456789012;987654321098\r\n");
+        CTrafficHistory again(file);
+        again.LoadTrafficHistory();
+        ASSERT_EQ(again.Records().size(), records + 1);
+        EXPECT_EQ(again.Records().back().dwSent, 987654321098u);
+    }
+}
+
+// No folder for the History: nothing is written anywhere, and the user is told once.
+TEST(TrafficHistoryOnAFullDisk, AFolderThatCannotBeMadeIsToldOnce) {
+    CTempFolder temp;
+    std::ofstream(temp.Path() / "a-file") << "not a folder";
+    setenv("XDG_DATA_HOME", (temp.Path() / "a-file" / "data").c_str(), 1);
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(temp.Path());
+    CNoticeLog log;
+    FreeTrafficHistory();
+    GetTrafficHistory().AppendTrafficRecord(LocalTime(2026, 12, 15, 8, 0, 0),
+                                            LocalTime(2026, 12, 15, 9, 0, 0), 1, 2);
+    GetTrafficHistory().AppendTrafficRecord(LocalTime(2026, 12, 15, 10, 0, 0),
+                                            LocalTime(2026, 12, 15, 11, 0, 0), 3, 4);
+    EXPECT_EQ(GetTrafficHistory().Records().size(), 2u);
+    FreeTrafficHistory();
+    fs::current_path(workingFolder);
+    EXPECT_EQ(log.Notices(), std::vector<UserNotice>{UserNotice::HistoryNotWritten});
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
 }

@@ -27,9 +27,7 @@ constexpr qint64 kMaxChartedDays = 62;
 // A record's times are local wall-clock times counted from 1601 in units of 100 ns; they are
 // shown as they are, without any time-zone conversion.
 QDateTime WallClock(const FILETIME& time) {
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    const std::uint64_t seconds = ticks / 10000000;
+    const std::uint64_t seconds = FileTimeTicks(time) / 10000000;
     const QDate day = QDate(1601, 1, 1).addDays(static_cast<qint64>(seconds / 86400));
     return QDateTime(day, QTime(0, 0).addSecs(static_cast<int>(seconds % 86400)), Qt::UTC);
 }
