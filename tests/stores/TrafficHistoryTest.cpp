@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "stores/HistoryFile.h"
 #include "stores/TrafficHistory.h"
 #include "stores/UserFiles.h"
 #include "tests/support/Files.h"
@@ -69,7 +70,7 @@ TEST_F(TrafficHistoryTest, OlderFilesReadAsTheyAlwaysDid) {
     EXPECT_EQ(history.Records()[0].dwSent, 0x80000000u);
 }
 
-TEST_F(TrafficHistoryTest, SkipsJunkKeepsEveryGoodLineAndReadsNoExtraRecord) {
+TEST_F(TrafficHistoryTest, SkipsJunkKeepsEveryGoodLineInOrderOfStartAndReadsNoExtraRecord) {
     Write(
         std::string("\r\n\r\nx\r\n") + kExampleLine + "  ;\r\n1;2;3;4;5\r\n1;2;3;4;5;6;7\r\n" +
         "a;b;c;d;e;f\r\n" + std::string(100000, '7') + "\r\n" +
@@ -78,9 +79,9 @@ TEST_F(TrafficHistoryTest, SkipsJunkKeepsEveryGoodLineAndReadsNoExtraRecord) {
     CTrafficHistory history(file);
     history.LoadTrafficHistory();
     ASSERT_EQ(history.Records().size(), 2u);
-    EXPECT_EQ(history.Records()[0].dwReceived, 1048576u);
-    EXPECT_EQ(history.Records()[1].ftStart.dwHighDateTime, 1u);
-    EXPECT_EQ(history.Records()[1].dwSent, 6u);
+    EXPECT_EQ(history.Records()[0].ftStart.dwHighDateTime, 1u);  // the earlier start first
+    EXPECT_EQ(history.Records()[0].dwSent, 6u);
+    EXPECT_EQ(history.Records()[1].dwReceived, 1048576u);
 }
 
 TEST_F(TrafficHistoryTest, AppendsInCallOrderAndEndsATruncatedLastLineFirst) {
@@ -93,12 +94,19 @@ TEST_F(TrafficHistoryTest, AppendsInCallOrderAndEndsATruncatedLastLineFirst) {
     history.AppendTrafficRecord(LocalTime(2026, 1, 2, 0, 0, 0), LocalTime(2026, 1, 2, 0, 0, 1), 3,
                                 4);
     EXPECT_EQ(history.Records().size(), 3u);
+    // The file in call order; the list, read back or not, in order of start.
+    EXPECT_EQ(Read(),
+              "31296433;3783544832;31296446;2098969984;1048576;655\r\n"
+              "31226545;2457927680;31226545;2467927680;1;2\r\n"
+              "31226746;3169501184;31226746;3179501184;3;4\r\n");
     CTrafficHistory again(file);
     again.LoadTrafficHistory();
-    ASSERT_EQ(again.Records().size(), 3u);
-    EXPECT_EQ(again.Records()[0].dwSent, 655u);
-    EXPECT_EQ(again.Records()[1].dwSent, 2u);
-    EXPECT_EQ(again.Records()[2].dwSent, 4u);
+    for (const CTrafficHistory* list : {&history, &again}) {
+        ASSERT_EQ(list->Records().size(), 3u);
+        EXPECT_EQ(list->Records()[0].dwSent, 2u);
+        EXPECT_EQ(list->Records()[1].dwSent, 4u);
+        EXPECT_EQ(list->Records()[2].dwSent, 655u);
+    }
 }
 
 TEST_F(TrafficHistoryTest, AnInvalidTimeIsStoredAsZeroAndTheRecordIsKept) {
@@ -120,7 +128,9 @@ TEST(TrafficHistoryFile, LivesInTheUsersDataFolderReadableByTheUserOnly) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(&GetTrafficHistory(), &history);
     FreeTrafficHistory();
-    EXPECT_EQ(GetTrafficHistory().Records().size(), 1u);  // loaded again from the file
+    EXPECT_TRUE(GetTrafficHistory().Records().empty());  // a new one reads nothing by itself
+    GetTrafficHistory().LoadTrafficHistory();
+    EXPECT_EQ(GetTrafficHistory().Records().size(), 1u);
     FreeTrafficHistory();
     fs::remove_all(data);
 }
@@ -196,4 +206,40 @@ TEST(TrafficHistoryOnAFullDisk, AFolderThatCannotBeMadeIsToldOnce) {
     fs::current_path(workingFolder);
     EXPECT_EQ(log.Notices(), std::vector<UserNotice>{UserNotice::HistoryNotWritten});
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
+}
+
+// The window reads the file on a thread of its own while the program goes on adding records:
+// each record is in the list once however the two meet, and the file is read again only when
+// another program changed it.
+TEST_F(TrafficHistoryTest, AReadingAndThisProgramsOwnRecordsMakeEveryRecordOnce) {
+    for (const bool addedBeforeTheReading : {true, false}) {
+        SCOPED_TRACE(addedBeforeTheReading ? "added before the reading"
+                                           : "added while the reading was under way");
+        Write(kExampleLine);
+        CTrafficHistory history(file);
+        EXPECT_TRUE(history.FileChanged());  // nothing read yet
+        std::optional<HistoryReading> reading;
+        if (!addedBeforeTheReading) {
+            reading = ReadHistoryFile(file);
+        }
+        history.AppendTrafficRecord(LocalTime(2026, 12, 15, 8), LocalTime(2026, 12, 15, 9), 1, 2);
+        ASSERT_EQ(history.Records().size(), 1u);  // the file is not read for it
+        if (addedBeforeTheReading) {
+            reading = ReadHistoryFile(file);
+        }
+        ASSERT_TRUE(reading);
+        history.Install(std::move(*reading));
+        ASSERT_EQ(history.Records().size(), 2u);
+        EXPECT_EQ(history.Records()[1].dwSent, 2u);
+        EXPECT_FALSE(history.FileChanged());
+
+        history.AppendTrafficRecord(LocalTime(2026, 12, 16, 8), LocalTime(2026, 12, 16, 9), 3, 4);
+        EXPECT_EQ(history.Records().size(), 3u);
+        EXPECT_FALSE(history.FileChanged());  // only its own line was added
+        std::ofstream(file, std::ios::binary | std::ios::app) << "1;2;3;4;5;6\r\n";
+        EXPECT_TRUE(history.FileChanged());  // another program's
+        history.LoadTrafficHistory();
+        EXPECT_EQ(history.Records().size(), 4u);
+        EXPECT_FALSE(history.FileChanged());
+    }
 }

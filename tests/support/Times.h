@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "stores/FileTime.h"
+#include "stores/HistoryFile.h"
 
 // A local wall-clock time, as the window's clock gives it.
 inline SYSTEMTIME LocalTime(int year, int month, int day, int hour, int minute = 0,
@@ -22,4 +24,13 @@ inline std::uint64_t TicksOf(const SYSTEMTIME& time) {
     FILETIME fileTime;
     SystemTimeToFileTime(time, &fileTime);
     return FileTimeTicks(fileTime);
+}
+
+// A History line (with its line break) of a connection between two local times.
+inline std::string HistoryLine(const SYSTEMTIME& start, const SYSTEMTIME& end,
+                               std::uint64_t received, std::uint64_t sent) {
+    TrafficRecord record{{}, {}, received, sent};
+    SystemTimeToFileTime(start, &record.ftStart);
+    SystemTimeToFileTime(end, &record.ftEnd);
+    return TrafficRecordLine(record) + "\r\n";
 }
