@@ -6,11 +6,14 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QValueAxis>
+#include <cmath>
 #include <fstream>
 
 #include "stores/HistoryFile.h"
@@ -224,4 +227,65 @@ TEST_F(HistoryWndTest, ADateTypedDigitByDigitShowsOnceComplete) {
     EXPECT_EQ(rebuilt.count(), 2);
     EXPECT_EQ(from->date(), QDate(2026, 12, 5));
     EXPECT_EQ(Column(0).size(), 2);
+}
+
+// Every number's header stands where its numbers end.
+TEST_F(HistoryWndTest, NumbersStandUnderTheirHeaders) {
+    window->SetRange(QDate(2026, 12, 1), QDate(2026, 12, 10));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QHeaderView* header = Records()->horizontalHeader();
+    const QAbstractItemModel* model = Records()->model();
+    for (const int column :
+         {CHistoryWndModel::kDuration, CHistoryWndModel::kReceived, CHistoryWndModel::kSent}) {
+        SCOPED_TRACE(column);
+        const QFontMetrics metrics(Records()->font());
+        const auto textRight = [&](int left, int width, const QString& text,
+                                   const QVariant& align) {
+            const bool right = (align.value<Qt::Alignment>() & Qt::AlignRight) != 0;
+            return right ? left + width : left + metrics.horizontalAdvance(text);
+        };
+        const int left = header->sectionViewportPosition(column);
+        const int width = header->sectionSize(column);
+        const int headerEnd =
+            textRight(left, width, model->headerData(column, Qt::Horizontal).toString(),
+                      model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole));
+        const QModelIndex cell = model->index(0, column);
+        const int valueEnd =
+            textRight(left, width, cell.data().toString(), cell.data(Qt::TextAlignmentRole));
+        EXPECT_EQ(headerEnd, valueEnd);
+        // And the column is not much wider than its widest text.
+        EXPECT_LT(width, metrics.horizontalAdvance("000000.00 MB") * 2);
+    }
+}
+
+// The value axis counts in round steps (1, 2 or 5 times a power of ten) from 0 past the highest
+// bar.
+TEST_F(HistoryWndTest, TheChartsValueAxisHasRoundTicks) {
+    for (const std::uint64_t bytes :  // the one day's traffic
+         {std::uint64_t{0}, std::uint64_t{367001}, std::uint64_t{3670016},
+          std::uint64_t{7 * 1048576 + 943718}, std::uint64_t{1234} * 1048576}) {
+        SCOPED_TRACE(bytes);
+        std::ofstream(File(), std::ios::binary | std::ios::trunc)
+            << Record(10, 8, 10, 9, bytes, bytes / 3);
+        Activate();
+        ASSERT_TRUE(WaitLoaded());
+        window->SetRange(QDate(2026, 12, 1), QDate(2026, 12, 31));
+        QValueAxis* axis = nullptr;
+        for (QAbstractAxis* candidate : Chart()->axes(Qt::Vertical)) {
+            axis = qobject_cast<QValueAxis*>(candidate);
+        }
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->min(), 0.0);
+        EXPECT_GE(axis->max(), static_cast<double>(bytes) / 1048576.0);
+        const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+        const double scale = std::pow(10.0, std::floor(std::log10(step)));
+        const double mantissa = step / scale;
+        EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 ||
+                    std::abs(mantissa - 5) < 1e-9)
+            << "step " << step;
+        // The labels show the steps exactly: as many decimals as the step has.
+        const QString label = QString::asprintf(axis->labelFormat().toLatin1().constData(), step);
+        EXPECT_DOUBLE_EQ(label.toDouble(), step) << label.toStdString();
+    }
 }

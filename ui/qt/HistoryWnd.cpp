@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "stores/TrafficHistory.h"
@@ -88,7 +89,7 @@ CHistoryWnd::CHistoryWnd(QWidget* parent)
                                               24);
     }
     m_records->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_records->horizontalHeader()->setStretchLastSection(true);
+    m_records->horizontalHeader()->setStretchLastSection(false);
     m_records->horizontalHeader()->setSortIndicator(CHistoryWndModel::kStart, Qt::AscendingOrder);
     m_records->setSortingEnabled(true);
     layout->addWidget(m_records, 1);
@@ -271,9 +272,13 @@ void CHistoryWnd::ShowChart(const QDate& from, const QDate& to) {
     dayAxis->append(labels);
     m_chart->addAxis(dayAxis, Qt::AlignBottom);
     series->attachAxis(dayAxis);
+    // Round numbers: a range and ticks of 1, 2 or 5 times a power of ten.
     auto* sizeAxis = new QValueAxis;
-    sizeAxis->setRange(0, highest > 0 ? highest * 1.1 : 1);
-    sizeAxis->setLabelFormat("%.1f");
+    sizeAxis->setRange(0, highest > 0 ? highest : 1);
+    sizeAxis->applyNiceNumbers();
+    const double interval = (sizeAxis->max() - sizeAxis->min()) / (sizeAxis->tickCount() - 1);
+    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(interval) + 1e-9)));
+    sizeAxis->setLabelFormat(QString("%.%1f").arg(decimals));
     m_chart->addAxis(sizeAxis, Qt::AlignLeft);
     series->attachAxis(sizeAxis);
 }

@@ -97,6 +97,11 @@ QVariant CHistoryWndModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal) {
         return {};
     }
+    if (role == Qt::TextAlignmentRole) {
+        // Over its values: a number's header stands at the right, where the numbers end.
+        return QVariant::fromValue(IsNumber(section) ? Qt::AlignRight | Qt::AlignVCenter
+                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+    }
     if (role != Qt::DisplayRole) {
         return {};
     }
