@@ -1,6 +1,7 @@
 // The History window (Qt, offscreen) over generated Histories of 1 000 to 1 000 000 records:
 // from its opening to its first picture with the list and chart of the default range (every
-// record), the memory that takes, and one step of the date range with its picture.
+// record), and one step of the date range with its picture. (The memory is history_bench's
+// figure and the whole program's in scripts/bench-window.)
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -10,7 +11,6 @@
 #include <QTableView>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench/GeneratedHistory.h"
@@ -35,14 +35,6 @@ void UseHistory(std::int64_t records) {
     FreeTrafficHistory();
 }
 
-double ResidentMiB() {
-    std::ifstream status("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    status >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
-
 // Opened as the main window opens it, until it is drawn with the records.
 std::unique_ptr<CHistoryWnd> OpenedWindow() {
     auto window = std::make_unique<CHistoryWnd>();
@@ -56,16 +48,12 @@ std::unique_ptr<CHistoryWnd> OpenedWindow() {
 
 void BM_WindowOpen(benchmark::State& state) {
     UseHistory(state.range(0));
-    double grown = 0;
     for (auto _ : state) {
         FreeTrafficHistory();
-        const double before = ResidentMiB();
         const auto start = Clock::now();
         auto window = OpenedWindow();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        grown = ResidentMiB() - before;
     }
-    state.counters["rss_growth_MiB"] = grown;
 }
 BENCHMARK(BM_WindowOpen)
     ->Apply(HistorySizes)
