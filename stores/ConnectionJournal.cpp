@@ -31,6 +31,9 @@ CConnectionJournal::CConnectionJournal(std::chrono::steady_clock::duration perio
 CConnectionJournal::~CConnectionJournal() = default;
 
 void CConnectionJournal::Begin(const SYSTEMTIME& start) {
+    if (m_file) {
+        m_file->Remove();  // a connection that never ended: the new one takes its place
+    }
     m_record = {FileTimeOf(start), FileTimeOf(start), 0, 0};
     const std::filesystem::path history = HistoryFile();
     m_file = std::make_unique<CReplacedFile>(

@@ -47,7 +47,7 @@ class CReplacedFile {
 
     // False when the disk did not take it; the file then holds its last text.
     bool Replace(std::string_view text);
-    // Removes the file; it is then no longer held.
+    // Removes the file, if this object wrote it; it is then no longer held.
     void Remove();
 
   private:

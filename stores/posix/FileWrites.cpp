@@ -89,8 +89,7 @@ std::optional<Appended> AppendLine(const std::filesystem::path& file, std::strin
     if (file.empty()) {
         return std::nullopt;
     }
-    const CUniqueFd fd(
-        ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const CUniqueFd fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     struct stat status {};
     if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX) != 0 || ::fstat(fd.Get(), &status) != 0) {
         return std::nullopt;
@@ -131,6 +130,9 @@ CReplacedFile::CReplacedFile(std::filesystem::path file) : m_file(std::move(file
 CReplacedFile::~CReplacedFile() = default;
 
 bool CReplacedFile::Replace(std::string_view text) {
+    if (m_file.empty()) {
+        return false;  // no folder to put it in
+    }
     const std::string temporary = m_file.string() + std::string(kTemporary);
     ::unlink(temporary.c_str());  // what a replacement of ours that failed left
     CUniqueFd fd(
@@ -147,7 +149,9 @@ bool CReplacedFile::Replace(std::string_view text) {
 }
 
 void CReplacedFile::Remove() {
-    ::unlink(m_file.c_str());
+    if (m_held) {
+        ::unlink(m_file.c_str());
+    }
     m_held.reset();
 }
 

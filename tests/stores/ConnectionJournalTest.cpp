@@ -68,7 +68,8 @@ TEST_F(ConnectionJournalTest, HoldsTheConnectionAsItStandsUntilItsRecordIsWritte
         FreeTrafficHistory();
         const auto before = std::chrono::system_clock::now();
         CConnectionJournal journal(row.every);
-        journal.Begin(LocalTime(2026, 12, 14, 10));
+        journal.Begin(LocalTime(2026, 12, 14, 9));
+        journal.Begin(LocalTime(2026, 12, 14, 10));  // up again without an end: it takes over
         auto held = Journal();
         ASSERT_TRUE(held);
         EXPECT_EQ(FileTimeTicks(held->ftStart), TicksOf(LocalTime(2026, 12, 14, 10)));
@@ -140,10 +141,19 @@ TEST_F(ConnectionJournalTest, ARecordTheHistoryCannotTakeWaitsInTheJournalForThe
 TEST_F(ConnectionJournalTest, AFolderThatTakesNothingIsToldAtTheConnectionsStart) {
     std::ofstream(temp.Path() / "a-file") << "not a folder";
     ::setenv("XDG_DATA_HOME", (temp.Path() / "a-file").c_str(), 1);
+    // Nothing goes anywhere else instead, nor is anything there touched.
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(temp.Path());
+    std::ofstream(temp.Path() / ".tmp") << "the user's";
     CNoticeLog log;
-    CConnectionJournal journal;
-    journal.Begin(LocalTime(2026, 12, 14, 10));
-    EXPECT_EQ(log.Notices(), std::vector<UserNotice>{UserNotice::HistoryNotWritten});
-    journal.Record(LocalTime(2026, 12, 14, 10), LocalTime(2026, 12, 14, 12), 7, 8);
-    EXPECT_EQ(log.Notices().size(), 1u);  // once
+    {
+        CConnectionJournal journal;
+        journal.Begin(LocalTime(2026, 12, 14, 10));
+        EXPECT_EQ(log.Notices(), std::vector<UserNotice>{UserNotice::HistoryNotWritten});
+        journal.Record(LocalTime(2026, 12, 14, 10), LocalTime(2026, 12, 14, 12), 7, 8);
+        EXPECT_EQ(log.Notices().size(), 1u);  // once
+    }
+    fs::current_path(workingFolder);
+    EXPECT_EQ(ReadFile(temp.Path() / ".tmp"), "the user's");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 2);
 }
