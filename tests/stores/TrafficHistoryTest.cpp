@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,7 +11,7 @@
 #include "stores/UserFiles.h"
 #include "tests/support/Files.h"
 #include "tests/support/NoticeLog.h"
-#include "tests/support/SmallDisk.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/Times.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +139,17 @@ TEST(TrafficHistoryFile, LivesInTheUsersDataFolderReadableByTheUserOnly) {
 // A disk that fills up under the History: the file keeps only whole records, the user is told
 // once, and once there is room again the next record is written whole.
 TEST(TrafficHistoryOnAFullDisk, KeepsOnlyWholeRecordsAndTellsTheUserOnce) {
+    std::string why;
+    if (!EnterPrivateMounts(&why)) {
+        GTEST_SKIP() << why;
+    }
+    CTempFolder temp;
+    const fs::path disk = temp.Path() / "disk";
+    ASSERT_TRUE(MountTmpfs(disk, "size=8k")) << std::strerror(errno);  // two blocks
+    const struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
     struct Row {
         const char* disk;
         std::size_t fileBytes;  // the History's size before the append; one block holds 4096
@@ -145,12 +157,7 @@ TEST(TrafficHistoryOnAFullDisk, KeepsOnlyWholeRecordsAndTellsTheUserOnce) {
     for (const Row& row : {Row{"room for ten more bytes: the write is cut short", 4086},
                            Row{"no room at all: the write is refused", 4096}}) {
         SCOPED_TRACE(row.disk);
-        CTempFolder temp;
-        CSmallDisk disk(temp.Path() / "disk", 2);
-        if (!disk.Mounted()) {
-            GTEST_SKIP() << "needs root for a disk of its own: " << disk.Error();
-        }
-        const fs::path file = temp.Path() / "disk" / "History";
+        const fs::path file = disk / "History";
         // Whole records, padded to the size with blank lines (which the loader skips).
         std::string before;
         while (before.size() + std::strlen(kExampleLine) <= row.fileBytes) {
@@ -160,9 +167,8 @@ TEST(TrafficHistoryOnAFullDisk, KeepsOnlyWholeRecordsAndTellsTheUserOnce) {
             before += "\r\n";
         }
         before.resize(row.fileBytes);
-        std::ofstream(file, std::ios::binary) << before;
-        std::ofstream(temp.Path() / "disk" / "other", std::ios::binary)
-            << std::string(CSmallDisk::kBlock, 'x');  // the disk's second block
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
+        FillDisk(disk);  // the disk's second block
 
         CNoticeLog log;
         CTrafficHistory history(file);
@@ -176,7 +182,7 @@ TEST(TrafficHistoryOnAFullDisk, KeepsOnlyWholeRecordsAndTellsTheUserOnce) {
         EXPECT_EQ(log.Notices(), std::vector<UserNotice>{UserNotice::HistoryNotWritten});
         EXPECT_EQ(history.Records().size(), records + 2);  // kept for this run
 
-        fs::remove(temp.Path() / "disk" / "other");
+        fs::remove(disk / "filler");
         history.AppendTrafficRecord(LocalTime(2026, 12, 16, 8, 0, 0),
                                     LocalTime(2026, 12, 16, 9, 0, 0), 123456789012, 987654321098);
         const std::string line = ReadFile(file).substr(before.size());
@@ -185,6 +191,7 @@ TEST(TrafficHistoryOnAFullDisk, KeepsOnlyWholeRecordsAndTellsTheUserOnce) {
         again.LoadTrafficHistory();
         ASSERT_EQ(again.Records().size(), records + 1);
         EXPECT_EQ(again.Records().back().dwSent, 987654321098u);
+        fs::remove(file);
     }
 }
 

@@ -5,8 +5,7 @@
 
 #include "stores/UserNotices.h"
 
-// The notices a front end would have been given while the object lived; every notice may be
-// raised once again afterwards.
+// The notices a front end would have been given while the object lives.
 class CNoticeLog {
   public:
     CNoticeLog() {

@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
         std::cout << kCliHelp;
         return 0;
     }
+    if (parsed.options->version) {
+        std::cout << "qp715-cli " QP715_VERSION "\n";
+        return 0;
+    }
     // Ctrl-C and SIGTERM are taken by a thread of their own, which ends the run at once; every
     // other thread (started below) inherits the blocked mask. SIGUSR1 ends that thread.
     sigset_t watched;
