@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -81,12 +82,16 @@ CHistoryWnd::CHistoryWnd(QWidget* parent)
     // Each column as wide as its longest text, measured once, not over the rows.
     const QStringList widest = {"0000-00-00 00:00:00", "0000-00-00 00:00:00", "0000:00:00",
                                 "000000.00 MB", "000000.00 MB"};
+    int listWidth =
+        2 * m_records->frameWidth() + m_records->verticalScrollBar()->sizeHint().width();
     for (int column = 0; column < CHistoryWndModel::kColumns; ++column) {
         const QString title =
             m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        m_records->setColumnWidth(column, std::max(fontMetrics().horizontalAdvance(widest[column]),
-                                                   fontMetrics().horizontalAdvance(title)) +
-                                              24);
+        const int width = std::max(fontMetrics().horizontalAdvance(widest[column]),
+                                   fontMetrics().horizontalAdvance(title)) +
+                          20;
+        m_records->setColumnWidth(column, width);
+        listWidth += width;
     }
     m_records->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_records->horizontalHeader()->setStretchLastSection(false);
@@ -115,7 +120,9 @@ CHistoryWnd::CHistoryWnd(QWidget* parent)
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumHeight(220);
     layout->addWidget(view, 1);
-    resize(640, 560);
+    // Every column in view.
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(640, listWidth + margins.left() + margins.right()), 560);
 
     m_listener = m_history->Listen([this] {
         if (!Loading()) {
