@@ -8,7 +8,6 @@
 #include "modem/ModemEvents.h"
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"
-#include "stores/TrafficHistory.h"
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/StatisticsText.h"
@@ -152,6 +151,7 @@ void CMyUmbrixDlg::OnRasConnected() {
     m_dwBytesReceived = 0;
     m_dwBytesSent = 0;
     m_bConnectionOpen = true;
+    m_journal.Begin(m_stConnectStart);
     SaveWorkingApn();
 }
 
@@ -212,8 +212,7 @@ void CMyUmbrixDlg::EndTrafficRecord() {
     m_view.SetText(IDC_RECV_SPEED, kNoSpeed);
     m_view.SetText(IDC_SEND_SPEED, kNoSpeed);
     m_stConnectEnd = GetLocalTime();
-    GetTrafficHistory().AppendTrafficRecord(m_stConnectStart, m_stConnectEnd, m_dwBytesReceived,
-                                            m_dwBytesSent);
+    m_journal.Record(m_stConnectStart, m_stConnectEnd, m_dwBytesReceived, m_dwBytesSent);
 }
 
 bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
@@ -236,6 +235,9 @@ bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
                 const bool received = code == MODEM_EVENT_RECV_BYTES;
                 m_view.SetText(received ? IDC_RECEIVED : IDC_SENT, *text);
                 (received ? m_dwBytesReceived : m_dwBytesSent) = static_cast<std::uint64_t>(value);
+                if (m_bConnectionOpen) {
+                    m_journal.Update(m_dwBytesReceived, m_dwBytesSent);
+                }
             }
             break;
         default:

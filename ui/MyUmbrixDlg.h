@@ -7,6 +7,7 @@
 
 #include "modem/DeviceList.h"
 #include "modem/EHSxModem.h"
+#include "stores/ConnectionJournal.h"
 #include "stores/FileTime.h"
 #include "ui/MessageLoop.h"
 #include "ui/TrayIcon.h"
@@ -157,6 +158,8 @@ class CMyUmbrixDlg {
     bool m_bNoModem = false;
     // A connection reached RASCS_Connected and has no traffic record yet.
     bool m_bConnectionOpen = false;
+    // Its record as it stands, kept on disk against a crash until the record is written.
+    CConnectionJournal m_journal;
     // The modem object in use: its dial-up port (for its removal notice), whether it was started
     // with the PIN, whether it has said anything since the last reconnect step, and whether its
     // APN search has ended without an APN.

@@ -151,7 +151,7 @@ void ConnectionTour() {
     Require(history != nullptr, "the History window");
     auto* records = history->findChild<QAbstractItemView*>("Records");
     Require(RunUntil([&] {
-                return history->isVisible() && records != nullptr &&
+                return history->isVisible() && !history->Loading() && records != nullptr &&
                        records->model()->rowCount() > 0;
             }),
             "the History's records");

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "modem/EHSxModem.h"
+#include "stores/ConnectionJournal.h"
 #include "ui/MessageLoop.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/platform/PlatformServices.h"
@@ -31,6 +32,10 @@ class CConsoleFrontEnd {
     void OnMessage(const WindowMessage& message);
     void OnModemEvent(const WindowMessage& message);
     void OnDeviceChange(unsigned event, const std::string& port);
+    // The connection's History record, as the window keeps it: begun when the connection comes
+    // up, its totals followed, written once when it ends, whichever way.
+    void FollowTrafficRecord(const WindowMessage& message);
+    void EndTrafficRecord();
 
     CliOptions m_options;
     std::ostream& m_out;
@@ -42,4 +47,9 @@ class CConsoleFrontEnd {
     std::string m_userName;
     bool m_bPinUsed = false;
     int m_exitStatus = 0;
+    bool m_bConnectionOpen = false;
+    SYSTEMTIME m_connectStart;
+    std::uint64_t m_received = 0;
+    std::uint64_t m_sent = 0;
+    CConnectionJournal m_journal;
 };

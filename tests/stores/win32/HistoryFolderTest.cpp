@@ -21,7 +21,9 @@ TEST(TrafficHistoryFile, LivesInTheUsersLocalApplicationDataFolderNeverTheCurren
     EXPECT_TRUE(fs::exists(file));
     EXPECT_FALSE(fs::exists(fs::current_path() / "History"));
     FreeTrafficHistory();
-    EXPECT_EQ(GetTrafficHistory().Records().size(), 1u);  // loaded again from the file
+    CTrafficHistory& again = GetTrafficHistory();
+    again.LoadTrafficHistory();
+    EXPECT_EQ(again.Records().size(), 1u);  // read again from the file
     FreeTrafficHistory();
     fs::remove(file);
 }
