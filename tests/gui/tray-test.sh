@@ -17,7 +17,7 @@ manager=$1
 mode=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb openbox trayer xdotool xwininfo xprop dbus-run-session; do
+for tool in Xvfb openbox trayer xdotool wmctrl xwininfo xprop dbus-run-session; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed (scripts/setup installs it)"
         exit 77
@@ -91,8 +91,9 @@ start_manager() {
     window=$(main_window)
 }
 
-# Ends the program through the window manager's close (Alt+F4 in openbox).
-close_box() { xdotool windowfocus --sync "$window" key alt+F4; }
+# The window manager's close (its close box, or Alt+F4 in openbox), asked for this window by
+# name rather than through the keyboard, whose focus a new window may have taken.
+close_box() { wmctrl -i -c "$window"; }
 
 hide_with_escape() {
     xdotool windowfocus --sync "$window" key Escape
