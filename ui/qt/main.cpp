@@ -6,7 +6,7 @@
 #include "ui/MyUmbrixDlg.h"
 #include "ui/platform/PlatformServices.h"
 #include "ui/qt/Icons.h"
-#include "ui/qt/ManagerOptions.h"
+#include "ui/ManagerOptions.h"
 #include "ui/qt/QtTrayArea.h"
 #include "ui/qt/QtUmbrixView.h"
 #include "ui/qt/SingleInstance.h"
