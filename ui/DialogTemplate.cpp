@@ -38,3 +38,8 @@ int DialogUnits::Y(int units) const {
 DialogUnits DialogUnits::ForDpi(double dpiX, double dpiY) {
     return {6 * dpiX / 96, 13 * dpiY / 96};
 }
+
+bool DialogUnits::Covers(int lettersWidth, int lineHeight) const {
+    const int unitX = (lettersWidth / 26 + 1) / 2;
+    return unitX <= baseX && lineHeight <= baseY;
+}

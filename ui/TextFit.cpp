@@ -70,3 +70,16 @@ FittedText FitText(std::string_view text, int width, int height, int lineHeight,
     }
     return fitted;
 }
+
+double CaptionFitFactor(const std::vector<Caption>& captions, int fullPixels,
+                        const SizeMeasure& measure) {
+    for (int pixels = fullPixels; pixels > 1; --pixels) {
+        if (std::all_of(captions.begin(), captions.end(), [&](const Caption& caption) {
+                const auto [width, height] = measure(pixels, caption.text);
+                return width <= caption.width && height <= caption.height;
+            })) {
+            return static_cast<double>(pixels) / fullPixels;
+        }
+    }
+    return 1.0 / std::max(1, fullPixels);
+}

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // How a custom text (CCustomStatic) fits its control, whatever draws it: wrapped at spaces into
@@ -22,3 +23,17 @@ struct TextMeasure {
 
 FittedText FitText(std::string_view text, int width, int height, int lineHeight, bool elide,
                    const TextMeasure& measure);
+
+// A caption of the template with its control's size in pixels.
+struct Caption {
+    std::string text;
+    int width = 0;
+    int height = 0;
+};
+// What a text measures in a font of the given pixel size: its width and the font's line height.
+using SizeMeasure = std::function<std::pair<int, int>(int pixels, const std::string& text)>;
+// The share of fullPixels, in whole pixels and at most 1, at which every caption fits its
+// control in one line: the template's captions were laid out for narrower faces than a desktop
+// may have, and a caption drawn smaller than its neighbours looks wrong.
+double CaptionFitFactor(const std::vector<Caption>& captions, int fullPixels,
+                        const SizeMeasure& measure);
