@@ -22,19 +22,28 @@ struct Result {
     std::string output;  // standard output and standard error together
 };
 
-Result RunCli(const std::string& arguments) {
-    const std::string command = std::string(QP715_CLI) + " " + arguments + " 2>&1";
+CChildProcess StartCli(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), QP715_CLI);
+    return CChildProcess(std::move(arguments), {}, CChildProcess::Errors::WithOutput);
+}
+
+// qp715-cli with these arguments, until it ends by itself.
+Result RunCli(const std::vector<std::string>& arguments) {
+    CChildProcess cli = StartCli(arguments);
     Result result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        result.output.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.output = cli.ReadToEnd();
+    result.status = cli.Wait();
+    return result;
+}
+
+// qp715-cli with these arguments until it has printed the text, then ended with Ctrl-C as a user
+// ends it: the run waits for what it expects, not for the clock.
+Result RunCliUntil(const std::vector<std::string>& arguments, const std::string& text) {
+    CChildProcess cli = StartCli(arguments);
+    cli.ReadUntil(text);
+    Result result;
+    result.status = cli.End(SIGINT);
+    result.output = cli.ReadToEnd();
     return result;
 }
 
@@ -49,10 +58,21 @@ std::string ScenarioFile(const std::string& text) {
     return path;
 }
 
-// qp715-cli on the simulator with that scenario and the test's own profile.
-Result RunOnScenario(const std::string& scenario, const std::string& arguments) {
-    return RunCli("--simulate=" + ScenarioFile(scenario) + " " + arguments + " --profile " +
-                  ProfileName());
+// qp715-cli on the simulator with that scenario and the test's own profile, until it has printed
+// the text.
+Result RunOnScenarioUntil(const std::string& scenario, std::vector<std::string> arguments,
+                          const std::string& text) {
+    arguments.insert(arguments.end(),
+                     {"--simulate=" + ScenarioFile(scenario), "--profile", ProfileName()});
+    return RunCliUntil(arguments, text);
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -108,7 +128,8 @@ TEST(CliEventLine, NamesTheEventAndHidesThePassword) {
 }
 
 TEST(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
-    const Result result = RunCli("--simulate --seconds 3 --profile " + ProfileName());
+    const Result result =
+        RunCliUntil({"--simulate", "--profile", ProfileName()}, "MODEM_EVENT_PASSWORD");
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"MODEM_EVENT_MANUFACTURER Cinterion\n", "MODEM_EVENT_MODEL ELS62-E\n",
@@ -122,7 +143,8 @@ TEST(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
 }
 
 TEST(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
-    const Result result = RunOnScenario("sim pin 2468\n", "--pin 2468 --seconds 3");
+    const Result result =
+        RunOnScenarioUntil("sim pin 2468\n", {"--pin", "2468"}, "MODEM_EVENT_PASSWORD");
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("MODEM_EVENT_PIN_REQUIRED\n"), std::string::npos);
     EXPECT_NE(result.output.find("MODEM_EVENT_PASSWORD <hidden>\n"), std::string::npos)
@@ -130,53 +152,78 @@ TEST(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
 }
 
 TEST(Cli, NoSimEndsTheRunWithItsOwnStatus) {
-    const Result result = RunOnScenario("sim absent\n", "--seconds 10");
+    const Result result =
+        RunCli({"--simulate=" + ScenarioFile("sim absent\n"), "--profile", ProfileName()});
     EXPECT_EQ(result.status, 3) << result.output;
     EXPECT_NE(result.output.find("MODEM_EVENT_NO_SIM\n"), std::string::npos);
 }
 
+// Two simulators in turn, as two sticks: the first is found at the start, and taken away while
+// connected; the second arrives later.
 TEST(Cli, FindsTheSimulatorThroughDiscoveryAndReportsItsArrivalAndRemoval) {
-    const Result result = RunOnScenario("at 2 unplug\n", "--connect --seconds 4");
-    EXPECT_EQ(result.status, 0) << result.output;
-    const auto arrival = result.output.find("WM_DEVICECHANGE DBT_DEVICEARRIVAL\n");
-    const auto connected = result.output.find("WM_RASDIAL_EVENT RASCS_Connected 0\n");
-    const auto removal = result.output.find("WM_DEVICECHANGE DBT_DEVICEREMOVECOMPLETE\n");
-    ASSERT_NE(arrival, std::string::npos) << result.output;
-    ASSERT_NE(connected, std::string::npos) << result.output;
-    ASSERT_NE(removal, std::string::npos) << result.output;
-    EXPECT_LT(arrival, connected);
-    EXPECT_LT(connected, removal);
-    // The dropped connection is reported once.
-    const auto disconnected = result.output.find("WM_RASDIAL_EVENT RASCS_Disconnected 0\n");
-    ASSERT_NE(disconnected, std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find("WM_RASDIAL_EVENT RASCS_Disconnected", disconnected + 1),
-              std::string::npos);
+    CTempFolder runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    const auto plugIn = [] {
+        auto simulator = std::make_unique<CChildProcess>(std::vector<std::string>{ELS62_SIM});
+        EXPECT_NE(simulator->ReadUntil("\n").find('\n'), std::string::npos);  // announced
+        return simulator;
+    };
+    auto first = plugIn();
+    CChildProcess cli = StartCli({"--simulate", "--connect", "--profile", ProfileName()});
+    const std::string connected = "WM_RASDIAL_EVENT RASCS_Connected 0\n";
+    const std::string removal = "WM_DEVICECHANGE DBT_DEVICEREMOVECOMPLETE\n";
+    const std::string arrival = "WM_DEVICECHANGE DBT_DEVICEARRIVAL\n";
+    const std::string disconnected = "WM_RASDIAL_EVENT RASCS_Disconnected 0\n";
+    // Waits for the text (after the position from); false when it did not come.
+    const auto waitFor = [&](const std::string& text, std::size_t from = 0) {
+        const bool came = cli.ReadUntil(text, from).find(text, from) != std::string::npos;
+        EXPECT_TRUE(came) << text << " did not come:\n" << cli.ReadUntil(text, from);
+        return came;
+    };
+    ASSERT_TRUE(waitFor(connected));
+    EXPECT_EQ(first->End(SIGTERM), 0);
+    ASSERT_TRUE(waitFor(removal));
+    auto second = plugIn();
+    ASSERT_TRUE(waitFor(arrival));
+    ASSERT_TRUE(waitFor(connected, cli.ReadUntil(arrival).find(arrival)));
+    EXPECT_EQ(cli.End(SIGINT), 0);
+    const std::string output = cli.ReadToEnd();
+
+    // Each connection ends once: the first with its modem, the second at the end of the run.
+    const std::string beforeArrival = output.substr(0, output.find(arrival));
+    EXPECT_LT(beforeArrival.find(connected), beforeArrival.find(removal)) << output;
+    EXPECT_EQ(Count(beforeArrival, disconnected), 1u) << output;
+    EXPECT_EQ(Count(output, disconnected), 2u) << output;
+    EXPECT_EQ(Count(output, removal), 1u) << output;
+    EXPECT_EQ(Count(output, arrival), 1u) << output;
 }
 
 TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
     struct Case {
-        const char* arguments;
+        std::vector<std::string> arguments;
         int status;
         const char* says;
     };
     const Case cases[] = {
-        {"--bogus", 2, "qp715-cli: unknown argument '--bogus' (see qp715-cli --help)\n"},
-        {"--port /dev/no-such-modem --seconds 1", 1,
+        {{"--bogus"}, 2, "qp715-cli: unknown argument '--bogus' (see qp715-cli --help)\n"},
+        {{"--port", "/dev/no-such-modem"},
+         1,
          "qp715-cli: cannot open the modem port /dev/no-such-modem\n"},
-        {"--simulate=/no/such/scenario", 2, "qp715-cli: /no/such/scenario: cannot read"},
+        {{"--simulate=/no/such/scenario"}, 2, "qp715-cli: /no/such/scenario: cannot read"},
         // This machine has no USB modem for discovery to find.
-        {"--seconds 1", 1, "qp715-cli: No Modem Found!!\n"},
+        {{}, 1, "qp715-cli: No Modem Found!!\n"},
     };
     for (const Case& c : cases) {
         const Result result = RunCli(c.arguments);
-        EXPECT_EQ(result.status, c.status) << c.arguments;
-        EXPECT_EQ(result.output.rfind(c.says, 0), 0u) << c.arguments << ": " << result.output;
+        EXPECT_EQ(result.status, c.status) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(result.output.rfind(c.says, 0), 0u) << result.output;
         EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     }
 }
 
 TEST(Cli, AFailedDialSaysWhyInWords) {
-    const Result result = RunOnScenario("dial fail 5 691\n", "--connect --seconds 3");
+    const Result result = RunOnScenarioUntil("dial fail 5 691\n", {"--connect"},
+                                             "qp715-cli: The user name or password");
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("WM_RASDIAL_EVENT RASCS_Authenticate 691\n"), std::string::npos)
         << result.output;
@@ -190,8 +237,9 @@ TEST(Cli, EndingWhileADialIsStillUnderWayIsClean) {
     std::vector<std::future<Result>> runs;
     for (int i = 0; i < 4; ++i) {
         runs.push_back(std::async(std::launch::async, [&, i] {
-            return RunCli("--simulate=" + scenario + " --connect --seconds 2 --profile " +
-                          ProfileName() + "-" + std::to_string(i));
+            return RunCliUntil({"--simulate=" + scenario, "--connect", "--profile",
+                                ProfileName() + "-" + std::to_string(i)},
+                               "RASCS_ConnectDevice");
         }));
     }
     for (auto& run : runs) {
@@ -217,7 +265,8 @@ TEST(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
     ASSERT_FALSE(atPort.empty());
     ASSERT_EQ(sim::RunningSimulators().size(), 1u);
 
-    const Result result = RunCli("--simulate --seconds 3 --profile " + ProfileName());
+    const Result result =
+        RunCliUntil({"--simulate", "--profile", ProfileName()}, "MODEM_EVENT_APN ");
     EXPECT_NE(result.output.find("using the running els62-sim on " + atPort), std::string::npos)
         << result.output;
     EXPECT_NE(result.output.find("MODEM_EVENT_APN "), std::string::npos) << result.output;
