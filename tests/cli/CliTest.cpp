@@ -118,6 +118,21 @@ TEST(CliEventLine, NamesTheEventAndHidesThePassword) {
         {{WM_MODEM_EVENT, MODEM_EVENT_PASSWORD, 0, "secret"}, "MODEM_EVENT_PASSWORD <hidden>"},
         {{WM_MODEM_EVENT, MODEM_EVENT_PASSWORD, 0, ""}, "MODEM_EVENT_PASSWORD"},
         {{WM_MODEM_EVENT, MODEM_EVENT_MANUFACTURER, 0, "a\x01z"}, "MODEM_EVENT_MANUFACTURER a?z"},
+        // Nothing from the module reaches the terminal as a control: C1 controls raw and in
+        // UTF-8 (CSI among them), a bidirectional override, a NUL.
+        {{WM_MODEM_EVENT, MODEM_EVENT_OPERATOR, 0,
+          "\"A\x9B"
+          "31mB\x1B[2J\""},
+         "MODEM_EVENT_OPERATOR \"A?31mB?[2J\""},
+        {{WM_MODEM_EVENT, MODEM_EVENT_OPERATOR, 0,
+          "\"A\xC2\x9B"
+          "31mB\xE2\x80\xAE"
+          "C\xE2\x81\xA6\""},
+         "MODEM_EVENT_OPERATOR \"A?31mB?C?\""},
+        {{WM_MODEM_EVENT, MODEM_EVENT_MODEL, 0, std::string("EL\0S62", 6)},
+         "MODEM_EVENT_MODEL EL?S62"},
+        {{WM_MODEM_EVENT, MODEM_EVENT_OPERATOR, 0, "\"Bouygues T\xE9l\xE9\x63om\""},
+         "MODEM_EVENT_OPERATOR \"Bouygues T\xC3\xA9l\xC3\xA9\x63om\""},
         {{WM_MODEM_EVENT, MODEM_EVENT_NO_SIM, 0, {}}, "MODEM_EVENT_NO_SIM"},
         {{WM_RASDIAL_EVENT, 0x2000, 0, {}}, "WM_RASDIAL_EVENT RASCS_Connected 0"},
         {{WM_RASDIAL_EVENT, 2, 651, {}}, "WM_RASDIAL_EVENT RASCS_ConnectDevice 651"},
@@ -140,6 +155,20 @@ TEST(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
         EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
     }
     EXPECT_EQ(result.output.find("t-d1\n"), std::string::npos);  // the password itself
+}
+
+// What the module writes reaches the terminal without a control character: a raw CSI would start
+// an escape sequence there.
+TEST(Cli, ModuleTextsReachTheTerminalWithoutControls) {
+    const std::string shown = "MODEM_EVENT_OPERATOR \"A?31mB?[2J\"\n";
+    const Result result = RunOnScenarioUntil(
+        "reply AT+COPS? => \\r\\n+COPS: 0,0,\"A\\x9B"
+        "31mB\\x1B[2J\",7\\r\\n\\r\\nOK\\r\\n\n",
+        {}, shown);
+    EXPECT_NE(result.output.find(shown), std::string::npos) << result.output;
+    for (const char control : {'\x9B', '\x1B'}) {
+        EXPECT_EQ(result.output.find(control), std::string::npos) << result.output;
+    }
 }
 
 TEST(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
