@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -12,6 +15,7 @@
 #include "dialup/pppd/PppdConfig.h"
 #include "dialup/pppd/PppdProgress.h"
 #include "dialup/pppd/PppdRas.h"
+#include "sim/PseudoTerminal.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Files.h"
 
@@ -127,7 +131,7 @@ std::vector<std::pair<unsigned, unsigned>> Reports() {
 TEST(PppdConfig, TheEntryBecomesOptionsThatMatchItsFields) {
     const std::string options = PppdEntryOptions(TheEntry(), "/dev/ttyACM1", "/cfg/QP-715.chat");
     for (const char* line :
-         {"\"/dev/ttyACM1\"\n", "connect \"/usr/sbin/chat -v -f /cfg/QP-715.chat\"\n",
+         {"\"/dev/ttyACM1\"\n", "connect \"/usr/sbin/chat -v -f '/cfg/QP-715.chat'\"\n",
           "defaultroute\n", "nomp\n", "+ipv6\n", "noipdefault\n", "hide-password\n"}) {
         EXPECT_NE(options.find(line), std::string::npos) << line << options;
     }
@@ -155,6 +159,76 @@ TEST(PppdConfig, UntrustedTextCannotAddOptionsOrChatSteps) {
     EXPECT_NE(PppdChatScript("*99#")->find("OK \"ATD*99#\"\n"), std::string::npos);
     for (const char* bad : {"", "*99#\"\nOK \"ATH", "*99#;x", "*99# "}) {
         EXPECT_FALSE(PppdChatScript(bad)) << bad;
+    }
+}
+
+namespace {
+
+// An option word as pppd reads it (its manual: double quotes keep blanks in a word, a backslash
+// takes the next character as it is). The word must be quoted whole.
+std::string PppdReads(const std::string& word) {
+    std::string value;
+    for (std::size_t i = 1; i + 1 < word.size(); ++i) {
+        if (word[i] == '\\') {
+            ++i;
+        }
+        value += word[i];
+    }
+    return value;
+}
+
+// Runs the command line as pppd runs its connect command, /bin/sh -c with the modem's terminal
+// on standard input and output (here a pty); what the command wrote to the terminal by the time
+// it ended, and its exit status.
+std::pair<std::string, int> RunAsConnectCommand(const std::string& command) {
+    sim::CPseudoTerminal modem;
+    std::string error;
+    if (!modem.Open(&error)) {
+        return {error, -1};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, modem.SlavePath().c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return {"cannot start /bin/sh", -1};
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::string wrote;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(modem.Master(), buffer, sizeof buffer)) > 0;) {
+        wrote.append(buffer, static_cast<std::size_t>(got));
+    }
+    return {wrote, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+// Without the peers file (root dials so) the connect command comes from the entry's options: its
+// chat script path reaches chat whole, whatever the user's configuration folder is called.
+TEST_F(PppdTest, TheConnectCommandKeepsTheChatScriptPathWhole) {
+    if (::access("/usr/sbin/chat", X_OK) != 0) {
+        GTEST_SKIP() << "no /usr/sbin/chat (package ppp)";
+    }
+    for (const char* name : {"plain", "with blank", "it's", "say \"hi\"", "$HOME and ${x}",
+                             "back\\slash\\", "a\\'b\\\"c `id`; x", "#hash *"}) {
+        const fs::path chat = folder / name / "QP-715.chat";
+        fs::create_directories(chat.parent_path());
+        std::ofstream(chat) << "\"\" \"AT\"\n";
+        const std::string options = PppdEntryOptions(TheEntry(), "/dev/ttyACM1", chat);
+        const std::size_t at = options.find("\nconnect ");
+        ASSERT_NE(at, std::string::npos) << options;
+        const std::size_t from = at + std::strlen("\nconnect ");
+        const std::string word = options.substr(from, options.find('\n', from) - from);
+        const auto [wrote, status] = RunAsConnectCommand(PppdReads(word));
+        EXPECT_EQ(status, 0) << name << ": " << word;
+        EXPECT_EQ(wrote, "AT\r") << name << ": " << word;
     }
 }
 
