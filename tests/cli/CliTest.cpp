@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +13,7 @@
 #include <future>
 
 #include "modem/ModemEvents.h"
+#include "modem/posix/UniqueFd.h"
 #include "sim/SimulatorRegistry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
@@ -67,6 +72,65 @@ Result RunOnScenarioUntil(const std::string& scenario, std::vector<std::string> 
     return RunCliUntil(arguments, text);
 }
 
+// A terminal as a user has one: a pseudo-terminal in its usual settings (lines, echo). The test
+// types on its far side and sees there what the terminal shows.
+class CTerminal {
+  public:
+    CTerminal() {
+        m_master.Reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+        char name[128] = {};
+        if (m_master.Valid() && ::grantpt(m_master.Get()) == 0 && ::unlockpt(m_master.Get()) == 0 &&
+            ::ptsname_r(m_master.Get(), name, sizeof name) == 0) {
+            m_slave.Reset(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+        }
+    }
+    // The terminal's own side, for the program's standard input and error.
+    int Slave() const { return m_slave.Get(); }
+    void Type(const std::string& keys) {
+        EXPECT_EQ(::write(m_master.Get(), keys.data(), keys.size()),
+                  static_cast<ssize_t>(keys.size()));
+    }
+    // What it has shown until the text appeared there (or a generous bound passed).
+    const std::string& ShownUntil(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (m_shown.find(text) == std::string::npos &&
+               Show(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count())) {
+        }
+        return m_shown;
+    }
+    // Everything shown so far.
+    const std::string& Shown() {
+        while (Show(0)) {
+        }
+        return m_shown;
+    }
+    bool Echoes() const {
+        termios settings{};
+        return ::tcgetattr(m_slave.Get(), &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+    }
+
+  private:
+    bool Show(long waitMs) {
+        pollfd readable = {m_master.Get(), POLLIN, 0};
+        char buffer[256];
+        if (waitMs < 0 || ::poll(&readable, 1, static_cast<int>(waitMs)) <= 0) {
+            return false;
+        }
+        const ssize_t got = ::read(m_master.Get(), buffer, sizeof buffer);
+        if (got <= 0) {
+            return false;
+        }
+        m_shown.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    CUniqueFd m_master;
+    CUniqueFd m_slave;
+    std::string m_shown;
+};
+
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -90,12 +154,23 @@ TEST(CliOptions, ParsesEveryOptionAndRefusesTheRest) {
     EXPECT_FALSE(parsed.options->pppdWithSimulator);
     EXPECT_TRUE(ParseCliOptions({"--simulate", "--dialer=pppd"}).options->pppdWithSimulator);
     EXPECT_EQ(ParseCliOptions({"--port", "/dev/ttyACM0"}).options->port, "/dev/ttyACM0");
+    EXPECT_EQ(ParseCliOptions({"--pin-file", "-"}).options->pinFile, "-");
+    EXPECT_EQ(ParseCliOptions({"--pin-file=/run/pin"}).options->pinFile, "/run/pin");
 
-    const std::vector<std::vector<std::string>> bad = {
-        {"--frobnicate"},    {"--port"},        {"--port="},
-        {"--seconds", "x"},  {"--seconds=-1"},  {"--port", "/dev/x", "--simulate"},
-        {"--seconds", "5s"}, {"--pin", "12a4"}, {"--pin", "1\"\r\nAT"},
-        {"--pin", "123"},    {"--dialer=pppd"}, {"--simulate", "--dialer", "sim"}};
+    const std::vector<std::vector<std::string>> bad = {{"--frobnicate"},
+                                                       {"--port"},
+                                                       {"--port="},
+                                                       {"--seconds", "x"},
+                                                       {"--seconds=-1"},
+                                                       {"--port", "/dev/x", "--simulate"},
+                                                       {"--seconds", "5s"},
+                                                       {"--pin", "12a4"},
+                                                       {"--pin", "1\"\r\nAT"},
+                                                       {"--pin", "123"},
+                                                       {"--dialer=pppd"},
+                                                       {"--simulate", "--dialer", "sim"},
+                                                       {"--pin-file"},
+                                                       {"--pin", "1234", "--pin-file", "-"}};
     for (const auto& arguments : bad) {
         const auto result = ParseCliOptions(arguments);
         EXPECT_FALSE(result.options) << arguments[0];
@@ -178,6 +253,90 @@ TEST(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
     EXPECT_NE(result.output.find("MODEM_EVENT_PIN_REQUIRED\n"), std::string::npos);
     EXPECT_NE(result.output.find("MODEM_EVENT_PASSWORD <hidden>\n"), std::string::npos)
         << result.output;
+}
+
+// A PIN typed on the terminal never shows there, nor on the command line; the terminal is as
+// before afterwards, also when the run is ended at the prompt.
+TEST(Cli, ThePinIsAskedForOnTheTerminalWithoutShowingIt) {
+    const std::string scenario = ScenarioFile("sim pin 2468\n");
+    const std::string prompt = "qp715-cli: PIN for the SIM: ";
+    {
+        CTerminal terminal;
+        ASSERT_TRUE(terminal.Echoes());
+        CChildProcess cli({QP715_CLI, "--simulate=" + scenario, "--profile", ProfileName()}, {},
+                          CChildProcess::Errors::OnInput, terminal.Slave());
+        ASSERT_NE(terminal.ShownUntil(prompt).find(prompt), std::string::npos) << terminal.Shown();
+        EXPECT_FALSE(terminal.Echoes());
+        // Not a PIN: asked again, and nothing goes to the SIM.
+        terminal.Type("24\n");
+        const std::string again = "a PIN is 4 to 8 digits\r\n" + prompt;
+        ASSERT_NE(terminal.ShownUntil(again).find(again), std::string::npos) << terminal.Shown();
+        terminal.Type("2468\n");
+        const std::string& output = cli.ReadUntil("MODEM_EVENT_PASSWORD");
+        EXPECT_NE(output.find("MODEM_EVENT_PASSWORD <hidden>"), std::string::npos) << output;
+        EXPECT_EQ(Count(output, "MODEM_EVENT_PIN_REQUIRED"), 1u) << output;
+        EXPECT_EQ(cli.End(SIGINT), 0);
+        const std::string shown = terminal.Shown();
+        EXPECT_EQ(shown.find("24"), std::string::npos) << shown;
+        EXPECT_TRUE(terminal.Echoes());
+    }
+    {
+        CTerminal terminal;
+        CChildProcess cli({QP715_CLI, "--simulate=" + scenario, "--profile", ProfileName()}, {},
+                          CChildProcess::Errors::OnInput, terminal.Slave());
+        ASSERT_NE(terminal.ShownUntil(prompt).find(prompt), std::string::npos) << terminal.Shown();
+        EXPECT_EQ(cli.End(SIGINT), 0);
+        EXPECT_TRUE(terminal.Echoes());
+    }
+}
+
+// Scripts give the PIN in a file or on standard input; on the command line it comes with a
+// warning; without any and without a terminal the run says what it needs.
+TEST(Cli, ThePinComesFromAFileOrStandardInputAndTheCommandLineWarns) {
+    CTempFolder folder;
+    const std::string scenario = ScenarioFile("sim pin 2468\n");
+    std::ofstream(folder.Path() / "pin") << "2468\n";
+    std::ofstream(folder.Path() / "not-a-pin") << "24 68\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;  // standard input, a pipe
+        int status;
+        std::vector<std::string> says;  // in this order
+    };
+    const std::string unlocked = "MODEM_EVENT_PASSWORD <hidden>";
+    const Case cases[] = {
+        {{"--pin-file", (folder.Path() / "pin").string()}, "", 0, {unlocked}},
+        {{"--pin-file=-"}, "2468\n", 0, {unlocked}},
+        {{"--pin", "2468"},
+         "",
+         0,
+         {"qp715-cli: warning: every user of this machine can read the PIN on the command line",
+          unlocked}},
+        {{"--pin-file", (folder.Path() / "not-a-pin").string()},
+         "",
+         2,
+         {"not-a-pin does not hold a PIN: 4 to 8 digits on the first line"}},
+        {{"--pin-file", (folder.Path() / "none").string()}, "", 2, {"cannot read the PIN file"}},
+        {{}, "", 0, {"qp715-cli: the SIM needs a PIN (use --pin-file, or run on a terminal)"}},
+    };
+    for (const Case& c : cases) {
+        int input[2];
+        ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+        std::vector<std::string> arguments = {QP715_CLI, "--simulate=" + scenario, "--profile",
+                                              ProfileName()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        CChildProcess cli(arguments, {}, CChildProcess::Errors::WithOutput, input[0]);
+        ::close(input[0]);
+        EXPECT_EQ(::write(input[1], c.input.data(), c.input.size()),
+                  static_cast<ssize_t>(c.input.size()));
+        ::close(input[1]);
+        std::size_t at = 0;
+        for (const std::string& text : c.says) {
+            at = cli.ReadUntil(text, at).find(text, at);
+            ASSERT_NE(at, std::string::npos) << text << "\n" << cli.ReadUntil(text);
+        }
+        EXPECT_EQ(c.status == 0 ? cli.End(SIGINT) : cli.Wait(), c.status) << cli.ReadToEnd();
+    }
 }
 
 TEST(Cli, NoSimEndsTheRunWithItsOwnStatus) {

@@ -20,15 +20,14 @@ class CChildProcess {
     using Seconds = std::chrono::seconds;
 
   public:
-    // Where its standard error goes: where this process's goes, nowhere, or into the pipe with
-    // its standard output.
-    enum class Errors { Shown, Quiet, WithOutput };
+    // Where its standard error goes: where this process's goes, nowhere, into the pipe with its
+    // standard output, or to the terminal that is its input.
+    enum class Errors { Shown, Quiet, WithOutput, OnInput };
 
     // args[0] is the program's path. env: its whole environment (empty: this process's).
-    // terminal: a terminal (a pseudo-terminal's slave) for its standard input and standard error,
-    // in place of this process's and of errors.
+    // input: the descriptor of its standard input (-1: this process's).
     explicit CChildProcess(std::vector<std::string> args, std::vector<std::string> env = {},
-                           Errors errors = Errors::Shown, int terminal = -1) {
+                           Errors errors = Errors::Shown, int input = -1) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) {
             return;
@@ -36,13 +35,15 @@ class CChildProcess {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        if (terminal >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, terminal, 0);
-            posix_spawn_file_actions_adddup2(&actions, terminal, 2);
-        } else if (errors == Errors::Quiet) {
+        if (input >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, input, 0);
+        }
+        if (errors == Errors::Quiet) {
             posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         } else if (errors == Errors::WithOutput) {
             posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        } else if (errors == Errors::OnInput) {
+            posix_spawn_file_actions_adddup2(&actions, input, 2);
         }
         const auto pointers = [](std::vector<std::string>& strings) {
             std::vector<char*> list;

@@ -29,8 +29,12 @@ Options:
   --connect               dial the data connection once the APN settings are
                           known, print its progress and statistics, and hang
                           up at the end
-  --pin PIN               the SIM PIN (4 to 8 digits), sent when the SIM asks
-                          for it
+  --pin-file FILE         the SIM PIN (4 to 8 digits) on the first line of FILE,
+                          or of standard input for "-"; sent when the SIM asks
+                          for it. Without it, the PIN is asked for on the
+                          terminal (not shown) when the SIM wants one
+  --pin PIN               the SIM PIN on the command line, where every user of
+                          this machine can read it: prefer --pin-file
   --seconds N             stop after N seconds (default: run until Ctrl-C)
   --profile NAME          settings profile to use (default: qp715-manager)
   -h, --help              show this text
@@ -60,9 +64,10 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
     std::string dialer;
     // Options that take a value, as "--name value" or "--name=value".
     const std::pair<const char*, std::string*> valued[] = {
-        {"--port", &options.port}, {"--data-port", &options.dataPort},
-        {"--pin", &options.pin},   {"--profile", &options.profile},
-        {"--seconds", &seconds},   {"--dialer", &dialer},
+        {"--port", &options.port},       {"--data-port", &options.dataPort},
+        {"--pin", &options.pin},         {"--pin-file", &options.pinFile},
+        {"--profile", &options.profile}, {"--seconds", &seconds},
+        {"--dialer", &dialer},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -108,6 +113,9 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
     options.pppdWithSimulator = dialer == "pppd";
     if (!options.pin.empty() && !IsSimCode(options.pin)) {
         return {std::nullopt, "--pin takes the SIM's PIN: 4 to 8 digits"};
+    }
+    if (!options.pin.empty() && !options.pinFile.empty()) {
+        return {std::nullopt, "--pin and --pin-file do not go together"};
     }
     if (options.simulate && (!options.port.empty() || !options.dataPort.empty())) {
         return {std::nullopt, "--port and --data-port do not go with --simulate"};

@@ -11,8 +11,9 @@ struct CliOptions {
     bool simulate = false;
     std::string scenario;            // with simulate; empty: the simulator's default
     bool pppdWithSimulator = false;  // --dialer=pppd: dial the simulator through pppd
-    std::string pin;
-    int seconds = -1;  // -1: until interrupted
+    std::string pin;                 // --pin: on the command line, readable by every user
+    std::string pinFile;             // --pin-file: a file, or "-" for standard input
+    int seconds = -1;                // -1: until interrupted
     bool connect = false;
     std::string profile = "qp715-manager";
     bool help = false;

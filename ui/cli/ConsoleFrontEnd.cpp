@@ -1,5 +1,7 @@
 #include "ui/cli/ConsoleFrontEnd.h"
 
+#include <unistd.h>
+
 #include <chrono>
 
 #include "dialup/DialUp.h"
@@ -8,9 +10,14 @@
 #include "modem/ModemFinder.h"
 #include "stores/AppProfile.h"
 #include "ui/cli/EventLine.h"
+#include "ui/cli/PinInput.h"
 
 CConsoleFrontEnd::CConsoleFrontEnd(CliOptions options, std::ostream& out, std::ostream& err)
-    : m_options(std::move(options)), m_out(out), m_err(err), m_services(m_options.profile) {
+    : m_options(std::move(options)),
+      m_out(out),
+      m_err(err),
+      m_services(m_options.profile),
+      m_pin(m_options.pin) {
     InstallErrorBox([this](const std::string& text) { m_err << "qp715-cli: " << text << "\n"; });
 }
 
@@ -21,6 +28,7 @@ CConsoleFrontEnd::~CConsoleFrontEnd() {
 }
 
 void CConsoleFrontEnd::Interrupt() {
+    m_interrupt.Wake();
     m_loop.Quit();
 }
 
@@ -84,11 +92,7 @@ void CConsoleFrontEnd::CloseModem() {
 
 void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
     if (message.message == WM_REOPEN_MODEM) {
-        CloseModem();
-        if (!OpenModem(m_options.pin)) {
-            m_exitStatus = 1;
-            m_loop.Quit();
-        }
+        ReopenWithPin();
         return;
     }
     m_out << FormatEventLine(message) << std::endl;
@@ -119,16 +123,32 @@ void CConsoleFrontEnd::OnModemEvent(const WindowMessage& message) {
         m_exitStatus = 3;
         m_loop.Quit();
     } else if (message.code == MODEM_EVENT_PIN_REQUIRED) {
-        if (m_options.pin.empty() || m_bPinUsed) {
-            m_err << "qp715-cli: the SIM needs "
-                  << (m_bPinUsed ? "its PIN; the PIN given was refused" : "a PIN (use --pin)")
-                  << "\n";
+        if (m_bPinUsed) {
+            m_err << "qp715-cli: the SIM needs its PIN; the PIN given was refused\n";
+        } else if (m_pin.empty() && ::isatty(STDIN_FILENO) == 0) {
+            m_err << "qp715-cli: the SIM needs a PIN (use --pin-file, or run on a terminal)\n";
+        } else {
+            // As the window does: a new modem object whose start sends the PIN, once this sent
+            // event has been handled and its reader no longer waits.
+            m_loop.PostMessage({WM_REOPEN_MODEM, 0, 0, std::nullopt});
+        }
+    }
+}
+
+void CConsoleFrontEnd::ReopenWithPin() {
+    if (m_pin.empty()) {
+        const auto typed = AskPinOnTerminal(STDIN_FILENO, m_err, m_interrupt.ReadFd());
+        if (!typed) {
+            m_err << "qp715-cli: the SIM needs a PIN; none was typed\n";
             return;
         }
-        // As the window does: a new modem object whose start sends the PIN, once this sent
-        // event has been handled and its reader no longer waits.
-        m_bPinUsed = true;
-        m_loop.PostMessage({WM_REOPEN_MODEM, 0, 0, std::nullopt});
+        m_pin = *typed;
+    }
+    m_bPinUsed = true;
+    CloseModem();
+    if (!OpenModem(m_pin)) {
+        m_exitStatus = 1;
+        m_loop.Quit();
     }
 }
 
@@ -139,6 +159,6 @@ void CConsoleFrontEnd::OnDeviceChange(unsigned event, const std::string& port) {
         // The modem went: its object goes too, and a new one is made when it comes back.
         CloseModem();
     } else if (event == DBT_DEVICEARRIVAL && !m_pModem && m_options.port.empty()) {
-        OpenModem(m_options.pin);
+        OpenModem(m_pin);
     }
 }

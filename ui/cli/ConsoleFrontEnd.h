@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "modem/EHSxModem.h"
+#include "modem/posix/WakePipe.h"
 #include "ui/MessageLoop.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/platform/PlatformServices.h"
@@ -19,7 +20,7 @@ class CConsoleFrontEnd {
     // Runs until the time is up, Interrupt is called, or the modem ends the run. Returns the
     // exit status.
     int Run();
-    // Any thread (the signal watcher): ends Run promptly.
+    // Any thread (the signal watcher): ends Run promptly, a PIN prompt included.
     void Interrupt();
 
   private:
@@ -32,14 +33,20 @@ class CConsoleFrontEnd {
     void OnModemEvent(const WindowMessage& message);
     void OnDeviceChange(unsigned event, const std::string& port);
 
+    // Starts the modem again with the PIN it asked for: the one given, else one typed on the
+    // terminal.
+    void ReopenWithPin();
+
     CliOptions m_options;
     std::ostream& m_out;
     std::ostream& m_err;
     CMessageLoop m_loop;
+    CWakePipe m_interrupt;  // readable once the run is to end
     CPlatformServices m_services;
     std::unique_ptr<CEHSxModem> m_pModem;
     std::string m_dataPort;  // the dial-up port of the modem object, for its removal notice
     std::string m_userName;
+    std::string m_pin;  // the SIM's PIN, once given or typed
     bool m_bPinUsed = false;
     int m_exitStatus = 0;
 };
