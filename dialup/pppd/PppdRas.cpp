@@ -129,7 +129,7 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
     }
     args.insert(args.end(), {"file", entryFile, "file", dialFileName, "nodetach", "logfd", "2"});
     if (!peersInstalled) {
-        args.insert(args.end(), {"plugin", "passwordfd.so", "linkname", LinkName()});
+        args.insert(args.end(), {"noauth", "plugin", "passwordfd.so", "linkname", LinkName()});
     }
     args.insert(args.end(), {"passwordfd", "3"});
     std::vector<char*> argv;

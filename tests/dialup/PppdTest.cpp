@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "dialup/RasErrors.h"
@@ -412,6 +413,42 @@ TEST_F(PppdTest, AMemberOfDipDialsWithPrivilegedOptionsOnlyInThePeersFile) {
     EXPECT_NE(ReadFile(folder / "qp715-manager").find("\nplugin passwordfd.so\n"),
               std::string::npos);
     EXPECT_EQ(ras->HangUp(handle), 0u);
+}
+
+// Without the peers file root dials with what the file would have given: its privileged options
+// on the command line, its connect command from the entry's options.
+TEST_F(PppdTest, RootDialsWithoutThePeersFileWithWhatTheFileWouldGive) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root dials without the peers file";
+    }
+    const fs::path script = folder / "pppd";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (folder / "args").string()
+                          << "'\nexit 5\n";
+    fs::permissions(script, fs::perms::owner_all);
+    CPppdRas ras(
+        folder, [](const std::string&) { return "/dev/ttyACM1"; }, script.string(),
+        folder / "qp715-manager", folder);
+    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+    std::atomic<HRASCONN> handle{kNoRasConn};
+    ASSERT_EQ(ras.Dial({"QP-715", "", "", "web", "pw", ""}, Collect, &handle), 0u);
+    ASSERT_TRUE(Eventually(
+        [&] { return ReadFile(folder / "args").find("passwordfd\n3\n") != std::string::npos; },
+        30s));
+    const std::string args = ReadFile(folder / "args");
+    EXPECT_EQ(args.find("call\n"), std::string::npos) << args;
+    std::istringstream peers(ReadFile(QP715_SOURCE_DIR "/resources/ppp/qp715-manager"));
+    int privileged = 0;
+    for (std::string line; std::getline(peers, line);) {
+        if (line.empty() || line[0] == '#' || line.rfind("connect ", 0) == 0) {
+            continue;
+        }
+        std::string asArguments = line + "\n";
+        std::replace(asArguments.begin(), asArguments.end(), ' ', '\n');
+        EXPECT_NE(args.find(asArguments), std::string::npos) << line << "\n" << args;
+        ++privileged;
+    }
+    EXPECT_GE(privileged, 3);
+    EXPECT_NE(ReadFile(folder / "QP-715.options").find("\nconnect "), std::string::npos);
 }
 
 TEST_F(PppdTest, OptionsThatPppdRefusesAreReportedInItsOwnWords) {
