@@ -91,7 +91,8 @@ void WriteNextIfIdle(CDrivenModem& modem) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static CMemoryProfile profile;
     static CMemoryVault vault;
-    InstallAppProfile(&profile, &vault);
+    // Once: installing starts the password's own thread.
+    [[maybe_unused]] static const bool installed = (InstallAppProfile(&profile, &vault), true);
     CDiscardingTarget target;
     CDrivenModem modem(&target);
     // The commands of a start, as Start queues them (without opening a port).

@@ -167,7 +167,7 @@ void CEHSxModem::OnPingResult(const std::string& line) {
     IProfile& profile = AppProfile();
     const std::string apn = profile.GetProfileString(kSectionApn, kValueApn);
     const std::string user = profile.GetProfileString(kSectionApn, kValueUser);
-    const std::string password = LoadStoredPassword();
+    const std::string password = LoadStoredPassword(StopToken());
     profile.WriteProfileInt(kSectionApn, kValuePass, 1);
     if (const auto context = FormatAtCommand("AT+CGDCONT=1,\"IPV4V6\",\"%S\"\r\n", apn)) {
         SendCommand(*context);
@@ -232,7 +232,7 @@ void CEHSxModem::OnIccid(const std::string& line) {
         // Settings that cannot be sent to the module safely do not count as working.
         if (storedIccid == iccid && ApplyApn(apn)) {
             const std::string user = profile.GetProfileString(kSectionApn, kValueUser);
-            const std::string password = LoadStoredPassword();
+            const std::string password = LoadStoredPassword(StopToken());
             SendApnEvents(apn, user, password);
             return;
         }

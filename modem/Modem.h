@@ -70,6 +70,8 @@ class CModem : public ISerialReceiver {
   protected:
     void PostEvent(int code, std::int64_t value);
     void SendEvent(int code, std::optional<std::string> text = std::nullopt);
+    // Requested by Stop: for the dialogue's own waits.
+    std::stop_token StopToken() const { return m_stopSource.get_token(); }
     // The worker thread of the connection monitor; the last step of a successful start.
     void StartWorker();
 

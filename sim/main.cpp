@@ -46,6 +46,7 @@ replies and unplugging. Its format is described in docs/simulator.md; in short:
 
 Options:
   -h, --help   show this text
+  --version    show the version
 )";
 
 }  // namespace
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
     if (argc == 2) {
         if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {
             std::cout << kHelp;
+            return 0;
+        }
+        if (std::strcmp(argv[1], "--version") == 0) {
+            std::cout << "els62-sim " QP715_VERSION "\n";
             return 0;
         }
         loaded = sim::LoadScenarioFile(argv[1]);

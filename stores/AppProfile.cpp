@@ -1,77 +1,38 @@
 #include "stores/AppProfile.h"
 
-#include <mutex>
-#include <optional>
+#include <memory>
 
+#include "stores/PasswordKeeper.h"
 #include "stores/Settings.h"
 
 namespace {
 
 IProfile* g_profile = nullptr;
-IPasswordVault* g_vault = nullptr;
-
-// The password of this run when the vault could not take it, and whether the user has been
-// told. Reached from the window's thread and the modem's reader thread.
-std::mutex g_passwordMutex;
-std::optional<std::string> g_runOnlyPassword;
-bool g_noticePending = false;
-bool g_noticeGiven = false;
-
-void NoteNotProtected() {
-    if (!g_noticeGiven) {
-        g_noticePending = true;
-    }
-}
+std::unique_ptr<CPasswordKeeper> g_keeper;
 
 }  // namespace
 
 void InstallAppProfile(IProfile* profile, IPasswordVault* vault) {
-    std::lock_guard lock(g_passwordMutex);
+    g_keeper.reset();
     g_profile = profile;
-    g_vault = vault;
-    g_runOnlyPassword.reset();
-    g_noticePending = false;
-    g_noticeGiven = false;
+    if (vault != nullptr) {
+        g_keeper = std::make_unique<CPasswordKeeper>(*vault);
+    }
 }
 
 IProfile& AppProfile() {
     return *g_profile;
 }
 
-std::string LoadStoredPassword() {
-    std::lock_guard lock(g_passwordMutex);
-    if (g_runOnlyPassword) {
-        return *g_runOnlyPassword;
-    }
-    std::string password;
-    const auto result = g_vault->Load(&password);
-    if (result == IPasswordVault::Result::Ok) {
-        return password;
-    }
-    if (result == IPasswordVault::Result::Unavailable) {
-        NoteNotProtected();
+std::string LoadStoredPassword(std::stop_token stop) {
+    if (auto password = g_keeper->Load(stop)) {
+        return *password;
     }
     // A clear copy from an older version is used as it is until the next save replaces it.
     return g_profile->GetProfileString(kSectionApn, kValuePassword);
 }
 
 void SaveStoredPassword(const std::string& password) {
-    std::lock_guard lock(g_passwordMutex);
-    if (g_vault->Store(password) == IPasswordVault::Result::Ok) {
-        g_runOnlyPassword.reset();
-    } else {
-        g_runOnlyPassword = password;
-        NoteNotProtected();
-    }
+    g_keeper->Save(password);
     g_profile->DeleteProfileValue(kSectionApn, kValuePassword);
-}
-
-bool TakePasswordNotProtectedNotice() {
-    std::lock_guard lock(g_passwordMutex);
-    if (!g_noticePending) {
-        return false;
-    }
-    g_noticePending = false;
-    g_noticeGiven = true;
-    return true;
 }

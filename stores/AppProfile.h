@@ -1,20 +1,20 @@
 #pragma once
 
+#include <stop_token>
 #include <string>
 
 #include "stores/PasswordVault.h"
 #include "stores/Profile.h"
 
-// The process's settings store, installed once at start-up before any modem object exists.
+// The process's settings store, installed once at start-up before any modem object exists;
+// installing starts reading the vault (null, null takes the store down again).
 void InstallAppProfile(IProfile* profile, IPasswordVault* vault);
 IProfile& AppProfile();
 
 // The APN password. It is never written in the clear: it goes to the vault, and a clear copy
-// left by an older version is read once and removed at the next save. When the vault does not
-// answer, a saved password is kept for this run only.
-std::string LoadStoredPassword();
+// left by an older version is read until the next save removes it. The vault works on a thread
+// of its own; when it does not answer, a saved password is kept for this run only and the user
+// is told once (UserNotice::PasswordKeptForThisRun).
+// Loading waits for the vault's first reading, which a request on stop ends.
+std::string LoadStoredPassword(std::stop_token stop = {});
 void SaveStoredPassword(const std::string& password);
-
-// True exactly once per run, at the first moment the password could not be protected (and is
-// therefore kept for this run only); the window tells the user then.
-bool TakePasswordNotProtectedNotice();

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <stop_token>
 #include <string>
 
 // Where the APN password is kept protected (a keyring, or the platform's data protection).
+// Load and Store may take long (a keyring that asks the user first); they run on a thread of
+// their own (CPasswordKeeper), never on the window's or the modem's.
 class IPasswordVault {
   public:
     enum class Result { Ok, NotFound, Unavailable };
     virtual ~IPasswordVault() = default;
-    virtual Result Load(std::string* password) = 0;
-    virtual Result Store(const std::string& password) = 0;
+    // A request on stop ends the call at once as Unavailable.
+    virtual Result Load(std::string* password, std::stop_token stop) = 0;
+    virtual Result Store(const std::string& password, std::stop_token stop) = 0;
 };

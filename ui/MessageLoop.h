@@ -21,6 +21,8 @@ constexpr unsigned WM_APP = 0x8000;
 // Close the modem object and open a new one (after the PIN dialog): the close waits for the
 // modem's threads, so it runs only after the handler that asked for it has returned.
 constexpr unsigned WM_REOPEN_MODEM = WM_APP + 1;
+// Something the user must be told once (a UserNotice in code), from whichever thread found it.
+constexpr unsigned WM_USER_NOTICE = WM_APP + 2;
 
 // One message for the window: WM_MODEM_EVENT (code, value or text), WM_RASDIAL_EVENT (state
 // in code, error in value), WM_DEVICECHANGE (event in code, the device's port in text) or one

@@ -8,6 +8,7 @@
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"
 #include "stores/TrafficHistory.h"
+#include "stores/UserNotices.h"
 #include "ui/ControlIds.h"
 
 namespace {
@@ -89,6 +90,9 @@ void CMyUmbrixDlg::OnMessage(const WindowMessage& message) {
         case WM_REOPEN_MODEM:
             CloseModem();
             OpenModem();
+            break;
+        case WM_USER_NOTICE:
+            m_view.MessageBox(UserNoticeText(static_cast<UserNotice>(message.code)), "QP-715");
             break;
         default:
             break;

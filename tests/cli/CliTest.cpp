@@ -17,6 +17,7 @@
 #include "sim/SimulatorRegistry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
+#include "tests/support/SilentKeyring.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/EventLine.h"
 
@@ -461,4 +462,33 @@ TEST(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
 
     EXPECT_EQ(simulator.End(SIGTERM), 0);
     EXPECT_TRUE(sim::RunningSimulators().empty());
+}
+
+TEST(Cli, AKeyringThatNeverAnswersHoldsUpNeitherTheDialogueNorCtrlC) {
+    // A first run finds the APN and keeps it as working for this SIM; the next one needs the
+    // keyring for its password.
+    const Result first =
+        RunCliUntil({"--simulate", "--profile", ProfileName()}, "MODEM_EVENT_PASSWORD");
+    ASSERT_NE(first.output.find("MODEM_EVENT_PASSWORD"), std::string::npos) << first.output;
+    CSilentKeyring keyring;
+    ASSERT_TRUE(keyring.Ready());
+    CChildProcess cli({QP715_CLI, "--simulate", "--profile", ProfileName()});
+    const std::string output = cli.ReadUntil("MODEM_EVENT_OPERATOR");
+    ASSERT_NE(output.find("MODEM_EVENT_OPERATOR"), std::string::npos) << output;
+    ASSERT_TRUE(keyring.WaitUntilAsked());
+    // Far below the keyring's own bound.
+    EXPECT_EQ(cli.EndWithin(SIGINT, std::chrono::seconds(10)), std::optional<int>(0));
+}
+
+TEST(Cli, WithoutAKeyringItSaysOnceThatThePasswordIsKeptForThisRun) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qp715-bus", 1);
+    // The start's reading and the found APN's save both fail: the user is told once.
+    CChildProcess cli = StartCli({"--simulate", "--profile", ProfileName()});
+    const std::string output = cli.ReadUntil("MODEM_EVENT_PASSWORD");
+    EXPECT_EQ(cli.End(SIGINT), 0);
+    const std::string line =
+        "qp715-cli: No keyring answered: the APN password is kept for this run only.\n";
+    const auto told = output.find(line);
+    ASSERT_NE(told, std::string::npos) << output;
+    EXPECT_EQ(output.find(line, told + 1), std::string::npos) << output;
 }

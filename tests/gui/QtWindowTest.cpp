@@ -304,7 +304,7 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     window.dlg->OnCommand(ID_TRAY_ABOUT);
     ASSERT_EQ(about.size(), 3);
     EXPECT_EQ(about[0], "About Umbrix");
-    EXPECT_EQ(about[1], "Umbrix, Version 0.6");
+    EXPECT_EQ(about[1], "Umbrix, Version " QP715_VERSION);
     for (const char* credit :
          {"Qt", "TinyXML-2", "libudev", "libsecret", "mobile-broadband-provider-info"}) {
         EXPECT_TRUE(about[2].contains(credit)) << credit;

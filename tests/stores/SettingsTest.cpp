@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "stores/Settings.h"
+#include "stores/UserNotices.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Files.h"
 #include "tests/support/TestProfile.h"
 
@@ -49,14 +53,19 @@ TEST(StoredPassword, RoundTripsThroughTheKeyringAndNeverReachesTheFile) {
         GTEST_SKIP() << "needs the keyring that scripts/test starts";
     }
     CTestProfile test;
-    SaveStoredPassword("s3cr3t-Pw");
-    EXPECT_EQ(LoadStoredPassword(), "s3cr3t-Pw");
-    SaveStoredPassword("");
-    EXPECT_EQ(LoadStoredPassword(), "");
-    SaveStoredPassword("second");
+    CSecretServiceVault keyring(test.Name().toStdString());
+    const auto held = [&] {
+        std::string password;
+        return keyring.Load(&password, {}) == IPasswordVault::Result::Ok ? password : "<none>";
+    };
+    for (const std::string password : {"s3cr3t-Pw", "", "second"}) {
+        SaveStoredPassword(password);
+        EXPECT_EQ(LoadStoredPassword(), password);
+        EXPECT_TRUE(Eventually([&] { return held() == password; })) << held();
+    }
+    test.Restart();  // the next run reads it from the keyring
     EXPECT_EQ(LoadStoredPassword(), "second");
     EXPECT_EQ(ReadFile(test.FilePath()).find("second"), std::string::npos);
-    EXPECT_FALSE(TakePasswordNotProtectedNotice());
 }
 
 TEST(StoredPassword, AClearCopyIsReadOnceThenReplacedByTheProtectedForm) {
@@ -66,24 +75,41 @@ TEST(StoredPassword, AClearCopyIsReadOnceThenReplacedByTheProtectedForm) {
     CTestProfile test;
     // What an older version left in the settings file.
     test.Profile().WriteProfileString(kSectionApn, kValuePassword, "old-clear");
+    test.Restart();
     EXPECT_EQ(LoadStoredPassword(), "old-clear");
     SaveStoredPassword("new-protected");
     EXPECT_EQ(test.Profile().GetProfileString(kSectionApn, kValuePassword, "gone"), "gone");
     EXPECT_EQ(ReadFile(test.FilePath()).find("old-clear"), std::string::npos);
+    CSecretServiceVault keyring(test.Name().toStdString());
+    EXPECT_TRUE(Eventually([&] {
+        std::string password;
+        return keyring.Load(&password, {}) == IPasswordVault::Result::Ok &&
+               password == "new-protected";
+    }));
+    test.Restart();
     EXPECT_EQ(LoadStoredPassword(), "new-protected");
 }
 
 TEST(StoredPassword, WithoutAKeyringItIsKeptForTheRunOnlyAndTheUserIsToldOnce) {
     // No session bus at all: the Secret Service cannot answer.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qp715-bus", 1);
-    CTestProfile test;
-    EXPECT_FALSE(TakePasswordNotProtectedNotice());
-    SaveStoredPassword("only-in-memory");
-    EXPECT_EQ(LoadStoredPassword(), "only-in-memory");
-    EXPECT_TRUE(TakePasswordNotProtectedNotice());
-    EXPECT_FALSE(TakePasswordNotProtectedNotice());
-    SaveStoredPassword("again");
-    EXPECT_FALSE(TakePasswordNotProtectedNotice());
-    EXPECT_EQ(ReadFile(test.FilePath()).find("only-in-memory"), std::string::npos);
-    EXPECT_EQ(ReadFile(test.FilePath()).find("again"), std::string::npos);
+    std::vector<UserNotice> notices;
+    std::mutex mutex;
+    SetUserNoticeListener([&](UserNotice notice) {
+        std::lock_guard lock(mutex);
+        notices.push_back(notice);
+    });
+    {
+        CTestProfile test;
+        SaveStoredPassword("only-in-memory");
+        EXPECT_EQ(LoadStoredPassword(), "only-in-memory");
+        SaveStoredPassword("again");
+        EXPECT_EQ(LoadStoredPassword(), "again");
+        test.Restart();  // every save has been tried by now; the next run has none
+        EXPECT_EQ(LoadStoredPassword(), "");
+        EXPECT_EQ(ReadFile(test.FilePath()).find("only-in-memory"), std::string::npos);
+        EXPECT_EQ(ReadFile(test.FilePath()).find("again"), std::string::npos);
+    }
+    SetUserNoticeListener(nullptr);
+    EXPECT_EQ(notices, std::vector<UserNotice>{UserNotice::PasswordKeptForThisRun});
 }

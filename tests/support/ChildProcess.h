@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,20 @@ class CChildProcess {
         const bool reaped = ::waitpid(m_pid, &status, 0) == m_pid;
         m_pid = -1;
         return reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Sends the signal and waits for the end, at most for the bound: the exit status (-1 when it
+    // did not exit by itself), or nothing when it still ran (it is then killed).
+    std::optional<int> EndWithin(int signal, std::chrono::milliseconds bound) {
+        const int process = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+        ::kill(m_pid, signal);
+        pollfd ended{process, POLLIN, 0};
+        const bool inTime = process >= 0 && ::poll(&ended, 1, static_cast<int>(bound.count())) == 1;
+        if (process >= 0) {
+            ::close(process);
+        }
+        const int status = End(inTime ? 0 : SIGKILL);
+        return inTime ? std::optional<int>(status) : std::nullopt;
     }
 
   private:

@@ -51,12 +51,12 @@ class CMemoryProfile : public IProfile {
 
 class CMemoryVault : public IPasswordVault {
   public:
-    Result Load(std::string* password) override {
+    Result Load(std::string* password, std::stop_token) override {
         std::lock_guard lock(m_mutex);
         *password = m_password;
         return Result::Ok;
     }
-    Result Store(const std::string& password) override {
+    Result Store(const std::string& password, std::stop_token) override {
         std::lock_guard lock(m_mutex);
         m_password = password;
         return Result::Ok;

@@ -21,6 +21,11 @@ class CTestProfile {
     ~CTestProfile() { InstallAppProfile(nullptr, nullptr); }
 
     IProfile& Profile() { return m_profile; }
+    // As the next run of the program finds the settings and the keyring.
+    void Restart() {
+        InstallAppProfile(nullptr, nullptr);
+        InstallAppProfile(&m_profile, &m_vault);
+    }
     const QString& Name() const { return m_name; }
 
     // The settings file as Qt writes it.

@@ -7,6 +7,7 @@
 #include "stores/Settings.h"
 #include "stores/TrafficHistory.h"
 #include "tests/support/Files.h"
+#include "tests/support/SilentKeyring.h"
 #include "tests/support/WindowOnSimulator.h"
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"
@@ -207,4 +208,38 @@ TEST(WindowRoads, ASecondWindowOnTheSameModemSaysThePortIsInUseAndEnds) {
     EXPECT_TRUE(view.ended);
     // The first window's dialogue is untouched.
     EXPECT_EQ(road.view.GetText(IDC_OPERATOR), "Telekom.de");
+}
+
+// The start wants the password of settings that worked for this SIM while the keyring waits on a
+// prompt nobody answers: the window goes on showing the modem and ends when asked.
+TEST(WindowRoads, AKeyringThatNeverAnswersLeavesTheWindowFreeToEnd) {
+    CSilentKeyring keyring;  // before the window: its settings use this session bus
+    ASSERT_TRUE(keyring.Ready());
+    CWindowRoad road("");
+    IProfile& profile = AppProfile();
+    profile.WriteProfileInt(kSectionApn, kValuePass, 1);
+    profile.WriteProfileString(kSectionApn, kValueCcid, "89490200001234567890");
+    profile.WriteProfileString(kSectionApn, kValueApn, "internet.t-d1.de");
+    road.dlg->OnInitDialog();
+    ASSERT_TRUE(keyring.WaitUntilAsked());
+    ASSERT_TRUE(road.RunUntil([&] { return road.CommandCount("AT+CCID") == 1; }));
+    EXPECT_EQ(road.view.GetText(IDC_OPERATOR), "Telekom.de");
+    const auto begun = std::chrono::steady_clock::now();
+    road.dlg->OnClose();
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 10s);  // far below the keyring's bound
+    EXPECT_TRUE(road.view.ended);
+}
+
+TEST(WindowRoads, WithoutAKeyringTheWindowSaysOnceThatThePasswordIsKeptForThisRun) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qp715-bus", 1);
+    CWindowRoad road("");
+    road.dlg->OnInitDialog();
+    // The found APN's password was saved, and not kept.
+    ASSERT_TRUE(road.RunUntil([&] { return !road.view.GetText(IDC_PASSWORD).empty(); }));
+    road.dlg->OnBnClickedApply();  // saved again
+    road.loop.DispatchPending([&](const WindowMessage& m) { road.dlg->OnMessage(m); });
+    const std::vector<std::string> told = {
+        "QP-715: No keyring answered: the APN password is kept for this run only."};
+    EXPECT_EQ(road.view.boxes, told);
+    EXPECT_EQ(road.view.GetText(IDC_PASSWORD), "t-d1");
 }

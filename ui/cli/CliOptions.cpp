@@ -38,6 +38,7 @@ Options:
   --seconds N             stop after N seconds (default: run until Ctrl-C)
   --profile NAME          settings profile to use (default: qp715-manager)
   -h, --help              show this text
+  --version               show the version
 
 Exit status: 0 when stopped, 1 when the modem cannot be used, 2 for a bad
 argument, 3 when the modem reports that there is no SIM.
@@ -73,6 +74,10 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
             continue;
         }
         if (arg == "--simulate" || arg.rfind("--simulate=", 0) == 0) {

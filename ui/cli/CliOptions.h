@@ -17,6 +17,7 @@ struct CliOptions {
     bool connect = false;
     std::string profile = "qp715-manager";
     bool help = false;
+    bool version = false;
 };
 
 struct CliParse {

@@ -8,7 +8,7 @@
 #include "dialup/DialUpState.h"
 #include "modem/ModemEvents.h"
 #include "modem/ModemFinder.h"
-#include "stores/AppProfile.h"
+#include "stores/UserNotices.h"
 #include "ui/cli/EventLine.h"
 #include "ui/cli/PinInput.h"
 
@@ -95,6 +95,10 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
         ReopenWithPin();
         return;
     }
+    if (message.message == WM_USER_NOTICE) {
+        m_err << "qp715-cli: " << UserNoticeText(static_cast<UserNotice>(message.code)) << "\n";
+        return;
+    }
     m_out << FormatEventLine(message) << std::endl;
     if (message.message == WM_RASDIAL_EVENT && message.value != 0) {
         // What the window shows in its error box.
@@ -107,9 +111,6 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
         OnModemEvent(message);
     } else if (message.message == WM_DEVICECHANGE) {
         OnDeviceChange(static_cast<unsigned>(message.code), message.text.value_or(""));
-    }
-    if (TakePasswordNotProtectedNotice()) {
-        m_err << "qp715-cli: no keyring answered; the APN password is kept for this run only\n";
     }
 }
 

@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
         std::cout << kCliHelp;
         return 0;
     }
+    if (options.version) {
+        std::cout << "qp715-cli " QP715_VERSION "\n";
+        return 0;
+    }
     if (!options.pinFile.empty()) {
         std::string error;
         const auto pin = ReadPinFile(options.pinFile, &error);

@@ -12,6 +12,7 @@
 #include "sim/SimulatorRegistry.h"
 #include "stores/AppProfile.h"
 #include "stores/UserFiles.h"
+#include "stores/UserNotices.h"
 
 CPlatformServices::CPlatformServices(const std::string& profile)
     : m_profile(QString::fromStdString(profile)), m_vault(profile) {
@@ -31,10 +32,14 @@ CPlatformServices::~CPlatformServices() {
     }
     m_devices.reset();
     InstallAppProfile(nullptr, nullptr);
+    SetUserNoticeListener(nullptr);  // the keyring's thread, which raises notices, has ended
 }
 
 CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& options,
                                                         CMessageLoop& loop, std::string* error) {
+    SetUserNoticeListener([&loop](UserNotice notice) {
+        loop.PostMessage({WM_USER_NOTICE, static_cast<int>(notice), 0, std::nullopt});
+    });
     const DeviceNotify notify = [&loop](DeviceEvent event, const std::string& port) {
         loop.PostDeviceChange(event, port);
     };

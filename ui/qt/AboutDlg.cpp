@@ -16,7 +16,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(ProgramIcon().pixmap(48, 48));
     icon->setAlignment(Qt::AlignTop);
     top->addWidget(icon);
-    auto* name = new QLabel("Umbrix, Version 0.6", this);
+    auto* name = new QLabel("Umbrix, Version " QP715_VERSION, this);
     name->setObjectName("Version");
     top->addWidget(name, 1);
     layout->addLayout(top);

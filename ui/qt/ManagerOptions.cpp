@@ -13,7 +13,8 @@ const char* const kManagerHelp =
     "  --simulate[=SCENARIO]  use the built-in module simulator as the modem, with the\n"
     "                         scenario file SCENARIO (see docs/simulator.md)\n"
     "  --profile NAME         keep the settings under NAME (default qp715-manager)\n"
-    "  --help                 show this help and exit\n";
+    "  --help                 show this help and exit\n"
+    "  --version              show the version and exit\n";
 
 namespace {
 
@@ -35,6 +36,8 @@ ManagerParse ParseManagerOptions(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--simulate") {
             options.simulate = true;
         } else if (argument.starts_with("--simulate=")) {

@@ -10,6 +10,7 @@ struct ManagerOptions {
     std::string scenario;  // with simulate; empty: the simulator's default
     std::string profile = "qp715-manager";
     bool help = false;
+    bool version = false;
 };
 
 struct ManagerParse {

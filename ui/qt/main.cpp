@@ -14,7 +14,7 @@
 #include "ui/qt/TermSignals.h"
 
 int main(int argc, char** argv) {
-    // The options first: --help needs no display.
+    // The options first: --help and --version need no display.
     const ManagerParse parsed =
         ParseManagerOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     const ManagerOptions& options = *parsed.options;
     if (options.help) {
         std::cout << kManagerHelp;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "qp715-manager " QP715_VERSION "\n";
         return 0;
     }
 

@@ -1,0 +1,186 @@
+// The APN password's way to the keyring and back, when the keyring is slow, silent or refuses.
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "stores/AppProfile.h"
+#include "stores/Settings.h"
+#include "stores/UserNotices.h"
+#include "stores/secret/SecretServiceVault.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/MemoryStores.h"
+#include "tests/support/SilentKeyring.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A vault whose calls wait until the test opens it (or they are stopped), as a keyring does that
+// asks the user first.
+class CGatedVault : public IPasswordVault {
+  public:
+    Result Load(std::string* password, std::stop_token stop) override {
+        std::unique_lock lock(m_mutex);
+        if (!WaitOpen(lock, stop)) {
+            return Result::Unavailable;
+        }
+        *password = m_held;
+        return m_held.empty() ? Result::NotFound : Result::Ok;
+    }
+    Result Store(const std::string& password, std::stop_token stop) override {
+        std::unique_lock lock(m_mutex);
+        if (!WaitOpen(lock, stop) || m_bRefuse) {
+            return Result::Unavailable;
+        }
+        m_held = password;
+        return Result::Ok;
+    }
+
+    void Open(bool refuse = false) {
+        std::lock_guard lock(m_mutex);
+        m_bOpen = true;
+        m_bRefuse = refuse;
+        m_changed.notify_all();
+    }
+    void Hold(const std::string& password) {
+        std::lock_guard lock(m_mutex);
+        m_held = password;
+    }
+    std::string Held() {
+        std::lock_guard lock(m_mutex);
+        return m_held;
+    }
+    // A call was ended by its stop before the vault answered.
+    bool Stopped() {
+        std::lock_guard lock(m_mutex);
+        return m_bStopped;
+    }
+
+  private:
+    bool WaitOpen(std::unique_lock<std::mutex>& lock, std::stop_token stop) {
+        if (!m_changed.wait(lock, stop, [this] { return m_bOpen; })) {
+            m_bStopped = true;
+            return false;
+        }
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    bool m_bOpen = false;
+    bool m_bRefuse = false;
+    bool m_bStopped = false;
+    std::string m_held;
+};
+
+// The notices a front end would have been given.
+class CNoticeLog {
+  public:
+    CNoticeLog() {
+        SetUserNoticeListener([this](UserNotice notice) {
+            std::lock_guard lock(m_mutex);
+            m_notices.push_back(notice);
+        });
+    }
+    ~CNoticeLog() { SetUserNoticeListener(nullptr); }
+    std::vector<UserNotice> Notices() {
+        std::lock_guard lock(m_mutex);
+        return m_notices;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::vector<UserNotice> m_notices;
+};
+
+}  // namespace
+
+TEST(PasswordKeeper, AKeyringThatNeverAnswersHoldsUpNeitherTheModemNorTheEnd) {
+    CNoticeLog log;
+    CMemoryProfile profile;
+    profile.WriteProfileString(kSectionApn, kValuePassword, "old-clear");
+    CGatedVault vault;
+    InstallAppProfile(&profile, &vault);
+
+    // The modem's reader waits for the start's reading until its modem is stopped; it then
+    // goes on with what the settings file holds.
+    std::stop_source modemStop;
+    auto load =
+        std::async(std::launch::async, [&] { return LoadStoredPassword(modemStop.get_token()); });
+    modemStop.request_stop();
+    ASSERT_EQ(load.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(load.get(), "old-clear");
+
+    // A password typed now is this run's at once, while the vault still asks the user.
+    SaveStoredPassword("typed");
+    EXPECT_EQ(LoadStoredPassword(), "typed");
+    EXPECT_EQ(profile.GetProfileString(kSectionApn, kValuePassword, "removed"), "removed");
+
+    // The end stops what the vault does; ending tells the user nothing.
+    InstallAppProfile(nullptr, nullptr);
+    EXPECT_TRUE(vault.Stopped());
+    EXPECT_TRUE(log.Notices().empty());
+}
+
+TEST(PasswordKeeper, AVaultThatRefusesKeepsThePasswordForThisRunAndSaysSoOnce) {
+    CNoticeLog log;
+    CMemoryProfile profile;
+    CGatedVault vault;
+    vault.Open(/*refuse=*/true);
+    InstallAppProfile(&profile, &vault);
+    SaveStoredPassword("first");
+    ASSERT_TRUE(Eventually([&] { return !log.Notices().empty(); }));
+    SaveStoredPassword("second");
+    EXPECT_EQ(LoadStoredPassword(), "second");
+    InstallAppProfile(nullptr, nullptr);  // every save has been tried by now
+    EXPECT_EQ(log.Notices(), std::vector<UserNotice>{UserNotice::PasswordKeptForThisRun});
+    EXPECT_EQ(vault.Held(), "");
+    EXPECT_EQ(profile.GetProfileString(kSectionApn, kValuePassword, ""), "");
+}
+
+TEST(PasswordKeeper, TheLatestSaveReachesTheVaultAndOutranksAnOlderReading) {
+    CMemoryProfile profile;
+    CGatedVault vault;
+    vault.Hold("from-last-run");
+    InstallAppProfile(&profile, &vault);
+    // Saves come faster than the vault answers (the APN search tries one candidate after another).
+    for (int i = 1; i <= 20; ++i) {
+        SaveStoredPassword("candidate-" + std::to_string(i));
+    }
+    vault.Open();
+    EXPECT_EQ(LoadStoredPassword(), "candidate-20");
+    EXPECT_TRUE(Eventually([&] { return vault.Held() == "candidate-20"; }));
+    InstallAppProfile(nullptr, nullptr);
+
+    // The next run reads what the vault holds.
+    InstallAppProfile(&profile, &vault);
+    EXPECT_EQ(LoadStoredPassword(), "candidate-20");
+    InstallAppProfile(nullptr, nullptr);
+}
+
+TEST(SecretServiceVault, AKeyringThatNeverAnswersEndsAtTheBoundOrWhenCancelled) {
+    CSilentKeyring keyring;
+    ASSERT_TRUE(keyring.Ready());
+    CSecretServiceVault bounded("qp715-silent", 300ms);
+    std::string password = "untouched";
+    EXPECT_EQ(bounded.Load(&password, {}), IPasswordVault::Result::Unavailable);
+    EXPECT_EQ(bounded.Store("secret", {}), IPasswordVault::Result::Unavailable);
+    EXPECT_EQ(password, "untouched");
+
+    // With the bound a user needs for the prompt, a stop ends the wait (the program's end).
+    CSecretServiceVault waiting("qp715-silent");
+    std::stop_source end;
+    auto load = std::async(std::launch::async, [&] {
+        std::string ignored;
+        return waiting.Load(&ignored, end.get_token());
+    });
+    end.request_stop();
+    ASSERT_EQ(load.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(load.get(), IPasswordVault::Result::Unavailable);
+    EXPECT_EQ(waiting.Store("secret", end.get_token()), IPasswordVault::Result::Unavailable);
+}
