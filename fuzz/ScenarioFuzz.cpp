@@ -3,7 +3,8 @@
 // applied as the simulator applies them.
 //
 // Input: the scenario, then a NUL, then command lines (cut at CR or LF). A line "D:..." goes to
-// the data port (as data while that port is in data mode), every other line to the AT port.
+// the data port (as data while that port is in data mode), a line "L:" lets go of the data port
+// (the host closes it), every other line goes to the AT port.
 
 #include <cstdint>
 #include <cstdlib>
@@ -57,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t end = std::min(commands.find_first_of("\r\n", pos), commands.size());
         const std::string line = commands.substr(pos, end - pos);
         pos = end + 1;
-        if (line.rfind("D:", 0) == 0) {
+        if (line == "L:") {
+            module.HostLetGo(sim::CEls62Module::kDataPort);
+        } else if (line.rfind("D:", 0) == 0) {
             const int port = sim::CEls62Module::kDataPort;
             CheckResponse(module.InDataMode(port) ? module.HandleData(port, line.substr(2))
                                                   : module.HandleCommand(port, line.substr(2)));

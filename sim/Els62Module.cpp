@@ -1,27 +1,12 @@
 #include "sim/Els62Module.h"
 
 #include <algorithm>
-#include <cctype>
 #include <sstream>
+
+#include "sim/Els62Text.h"
 
 namespace sim {
 namespace {
-
-constexpr const char* kOk = "\r\nOK\r\n";
-
-std::string Line(const std::string& text) {
-    return "\r\n" + text + "\r\n";
-}
-
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
 
 // Splits the arguments of "AT+X=a,b,c" at commas outside quotes, quotes removed.
 std::vector<std::string> Arguments(const std::string& line) {
@@ -84,9 +69,7 @@ CEls62Module::CEls62Module(const Scenario& scenario, SimCardState sim)
       m_sim(std::move(sim)),
       m_bRadioOn(scenario.radioOn),
       m_tech(scenario.tech),
-      m_signalDbm(scenario.signalDbm) {
-    m_sessions[kDataPort].echo = true;
-}
+      m_signalDbm(scenario.signalDbm) {}
 
 bool CEls62Module::SimUnlocked() const {
     return m_scenario.sim == SimCard::Ready ||
@@ -100,8 +83,8 @@ std::string CEls62Module::SimWaitsFor() const {
     return PukWanted() ? "SIM PUK" : "SIM PIN";
 }
 
-std::string CEls62Module::EnterCode(Session& session, const std::vector<std::string>& args,
-                                    std::string* reports) {
+CEls62Module::Answer CEls62Module::EnterCode(Session& session,
+                                             const std::vector<std::string>& args) {
     if (SimUnlocked()) {
         return Error(session, 3, "operation not allowed");
     }
@@ -123,8 +106,7 @@ std::string CEls62Module::EnterCode(Session& session, const std::vector<std::str
         m_sim.pukAttemptsLeft = kPukAttempts;
     }
     m_sim.pinAttemptsLeft = kPinAttempts;
-    *reports = Reports([&] { m_bPinEntered = true; });
-    return kOk;
+    return Answer::Reporting(Reports([&] { m_bPinEntered = true; }));
 }
 
 int CEls62Module::RegistrationStat() const {
@@ -177,84 +159,19 @@ std::string CEls62Module::Reports(Change change) {
 }
 
 std::string CEls62Module::SetSignal(int dbm) {
-    return Reports([&] { m_signalDbm = dbm; });
+    return AtReports(Reports([&] { m_signalDbm = dbm; }));
 }
 
 std::string CEls62Module::SetTech(RadioTech tech) {
-    return Reports([&] { m_tech = tech; });
+    return AtReports(Reports([&] { m_tech = tech; }));
 }
 
 std::string CEls62Module::SetRadio(bool on) {
-    return Reports([&] { m_bRadioOn = on; });
+    return AtReports(Reports([&] { m_bRadioOn = on; }));
 }
 
-bool CEls62Module::InDataMode(int port) const {
-    return m_sessions[port].dataMode;
-}
-
-std::vector<std::pair<int, std::string>> CEls62Module::DropDataCalls() {
-    std::vector<std::pair<int, std::string>> drops;
-    for (int port : {kAtPort, kDataPort}) {
-        if (m_sessions[port].dataMode) {
-            m_sessions[port].dataMode = false;
-            drops.emplace_back(port, Line("NO CARRIER"));
-        }
-    }
-    return drops;
-}
-
-Response CEls62Module::HandleData(int port, const std::string& bytes) {
-    Response response;
-    if (bytes.find("+++") != std::string::npos) {
-        m_sessions[port].dataMode = false;
-        response.pieces.push_back({0, kOk});
-    }
-    return response;
-}
-
-std::string CEls62Module::Error(const Session& session, int code, const char* text) const {
-    if (session.cmee == 1) {
-        return Line("+CME ERROR: " + std::to_string(code));
-    }
-    if (session.cmee == 2) {
-        return Line(std::string("+CME ERROR: ") + text);
-    }
-    return Line("ERROR");
-}
-
-Response CEls62Module::HandleCommand(int port, const std::string& line) {
-    Session& session = m_sessions[port];
-    Response response;
-    const int latency = m_scenario.latencyMs;
-    if (session.echo) {
-        response.pieces.push_back({0, line + "\r\n"});
-    }
-    if (m_scenario.unplugOnCommand && *m_scenario.unplugOnCommand == line) {
-        response.unplug = true;
-        return response;
-    }
-    const auto custom = m_scenario.replies.find(line);
-    if (custom != m_scenario.replies.end()) {
-        std::size_t& turn = m_replyTurn[line];
-        response.pieces.push_back(
-            {latency, custom->second[std::min(turn, custom->second.size() - 1)]});
-        ++turn;
-        return response;
-    }
-    const std::size_t before = response.pieces.size();
-    const std::string answer = Dispatch(session, line, Upper(line), response);
-    if (!answer.empty()) {
-        // Answers that already came in timed pieces (the ping) carry their own latency.
-        response.pieces.push_back({response.pieces.size() > before ? 0 : latency, answer});
-    }
-    return response;
-}
-
-std::string CEls62Module::Dispatch(Session& session, const std::string& line,
-                                   const std::string& upper, Response& response) {
-    if (!StartsWith(upper, "AT")) {
-        return Error(session, 100, "unknown");
-    }
+CEls62Module::Answer CEls62Module::Dispatch(Session& session, const std::string& line,
+                                            const std::string& upper) {
     const bool simOk = SimUnlocked();
     const auto simError = [&] {
         if (m_scenario.sim == SimCard::Absent) {
@@ -263,60 +180,52 @@ std::string CEls62Module::Dispatch(Session& session, const std::string& line,
         return PukWanted() ? Error(session, 12, "SIM PUK required")
                            : Error(session, 11, "SIM PIN required");
     };
-    if (upper == "AT") {
-        return kOk;
-    }
-    if (upper == "ATE0" || upper == "ATE" || upper == "ATE1") {
-        session.echo = upper == "ATE1";
-        return kOk;
-    }
+    const auto info = [](const std::string& text) { return Answer::Text(Line(text)); };
     if (StartsWith(upper, "AT+CMEE=")) {
         const int mode = ToInt(upper.substr(8));
         if (mode < 0 || mode > 2) {
             return Error(session, 4, "operation not supported");
         }
-        session.cmee = mode;
-        return kOk;
+        session.settings.cmee = mode;
+        return {};
     }
     if (upper == "AT+CPIN?") {
         if (m_scenario.sim == SimCard::Absent) {
             return simError();
         }
-        return Line("+CPIN: " + SimWaitsFor()) + kOk;
+        return info("+CPIN: " + SimWaitsFor());
     }
     if (StartsWith(upper, "AT+CPIN=")) {
         if (m_scenario.sim == SimCard::Absent) {
             return simError();
         }
-        std::string reports;
-        const std::string answer = EnterCode(session, Arguments(line), &reports);
-        return answer + reports;
+        return EnterCode(session, Arguments(line));
     }
     if (upper == "AT^SPIC") {
         // The attempts left for the code the SIM waits for (the PIN's when it waits for none).
         if (m_scenario.sim == SimCard::Absent) {
-            return kOk;
+            return {};
         }
         const int left = PukWanted() ? m_sim.pukAttemptsLeft : m_sim.pinAttemptsLeft;
-        return Line("^SPIC: " + std::to_string(left)) + kOk;
+        return info("^SPIC: " + std::to_string(left));
     }
-    if (upper == "AT+CGMI")
-        return Line(m_scenario.manufacturer) + kOk;
-    if (upper == "AT+CGMM")
-        return Line(m_scenario.model) + kOk;
-    if (upper == "AT+CGMR")
-        return Line(m_scenario.revision) + kOk;
+    if (upper == "AT+CGMI" || upper == "AT+GMI")
+        return info(m_scenario.manufacturer);
+    if (upper == "AT+CGMM" || upper == "AT+GMM")
+        return info(m_scenario.model);
+    if (upper == "AT+CGMR" || upper == "AT+GMR")
+        return info(m_scenario.revision);
     if (upper == "AT+GSN" || upper == "AT+CGSN")
-        return Line(m_scenario.imei) + kOk;
+        return info(m_scenario.imei);
     if (upper == "AT+CFUN?") {
-        return Line(std::string("+CFUN: ") + (m_bRadioOn ? "1" : "4")) + kOk;
+        return info(std::string("+CFUN: ") + (m_bRadioOn ? "1" : "4"));
     }
     if (StartsWith(upper, "AT+CFUN=")) {
         const int fun = ToInt(upper.substr(8));
         if (fun != 1 && fun != 4) {
             return Error(session, 4, "operation not supported");
         }
-        return kOk + Reports([&] { m_bRadioOn = fun == 1; });
+        return Answer::Reporting(Reports([&] { m_bRadioOn = fun == 1; }));
     }
     if (StartsWith(upper, "AT+CREG=")) {
         const int mode = ToInt(upper.substr(8));
@@ -324,10 +233,10 @@ std::string CEls62Module::Dispatch(Session& session, const std::string& line,
             return Error(session, 4, "operation not supported");
         }
         session.cregMode = mode;
-        return kOk;
+        return {};
     }
     if (upper == "AT+CREG?") {
-        return CregQuery(session) + kOk;
+        return Answer::Text(CregQuery(session));
     }
     if (StartsWith(upper, "AT+COPS")) {
         return Cops(session, upper);
@@ -338,20 +247,19 @@ std::string CEls62Module::Dispatch(Session& session, const std::string& line,
             return Error(session, 4, "operation not supported");
         }
         session.sindRssi = mode == 1;
-        return Line("^SIND: rssi," + std::to_string(mode) + "," + std::to_string(RssiIndicator())) +
-               kOk;
+        return info("^SIND: rssi," + std::to_string(mode) + "," + std::to_string(RssiIndicator()));
     }
     if (upper == "AT+CSQ") {
-        return Line("+CSQ: " + std::to_string(Csq()) + ",99") + kOk;
+        return info("+CSQ: " + std::to_string(Csq()) + ",99");
     }
     if (upper == "AT^SMONI") {
-        return Line(CellMonitor()) + kOk;
+        return info(CellMonitor());
     }
     if (upper == "AT+CCID" || upper == "AT+CCID?") {
-        return simOk ? Line("+CCID: " + m_scenario.iccid) + kOk : simError();
+        return simOk ? info("+CCID: " + m_scenario.iccid) : simError();
     }
     if (StartsWith(upper, "AT^SCTM=")) {
-        return kOk;
+        return {};
     }
     if (StartsWith(upper, "AT+CGDCONT=")) {
         const auto args = Arguments(line);
@@ -361,15 +269,15 @@ std::string CEls62Module::Dispatch(Session& session, const std::string& line,
         }
         m_contextTypes[cid] = args.size() > 1 ? args[1] : "IP";
         m_contexts[cid] = args.size() > 2 ? args[2] : "";
-        return kOk;
+        return {};
     }
     if (upper == "AT+CGDCONT?") {
-        std::string lines;
+        Answer contexts;
         for (const auto& [cid, apn] : m_contexts) {
-            lines += Line("+CGDCONT: " + std::to_string(cid) + ",\"" + m_contextTypes[cid] +
-                          "\",\"" + apn + "\",\"0.0.0.0\",0,0");
+            contexts.text += Line("+CGDCONT: " + std::to_string(cid) + ",\"" + m_contextTypes[cid] +
+                                  "\",\"" + apn + "\",\"0.0.0.0\",0,0");
         }
-        return lines + kOk;
+        return contexts;
     }
     if (StartsWith(upper, "AT^SICS=")) {
         const auto args = Arguments(line);
@@ -389,30 +297,20 @@ std::string CEls62Module::Dispatch(Session& session, const std::string& line,
         } else {
             return Error(session, 4, "operation not supported");
         }
-        return kOk;
+        return {};
     }
     if (StartsWith(upper, "AT^SISX=\"PING\"")) {
-        return Ping(session, line, response);
-    }
-    if (upper == "ATD*99#" || upper == "ATD*99***1#") {
-        if (RegistrationStat() != 1) {
-            return Line("NO CARRIER");
-        }
-        session.dataMode = true;
-        return Line("CONNECT");
-    }
-    if (upper == "ATH" || upper == "ATH0") {
-        return kOk;
+        return Ping(session, line);
     }
     return Error(session, 4, "operation not supported");
 }
 
-std::string CEls62Module::Cops(Session& session, const std::string& upper) {
+CEls62Module::Answer CEls62Module::Cops(Session& session, const std::string& upper) {
     if (upper == "AT+COPS?") {
         if (RegistrationStat() != 1) {
-            return Line("+COPS: " + std::to_string(m_copsMode)) + kOk;
+            return Answer::Text(Line("+COPS: " + std::to_string(m_copsMode)));
         }
-        return Line(OperatorAnswer()) + kOk;
+        return Answer::Text(Line(OperatorAnswer()));
     }
     if (!StartsWith(upper, "AT+COPS=")) {
         return Error(session, 4, "operation not supported");
@@ -431,9 +329,9 @@ std::string CEls62Module::Cops(Session& session, const std::string& upper) {
         m_copsFormat = format;
     }
     if (mode == 3) {
-        return kOk;
+        return {};
     }
-    return kOk + Reports([&] { m_copsMode = mode; });
+    return Answer::Reporting(Reports([&] { m_copsMode = mode; }));
 }
 
 std::string CEls62Module::OperatorAnswer() const {
@@ -476,7 +374,7 @@ std::string CEls62Module::CellMonitor() const {
     }
 }
 
-std::string CEls62Module::Ping(Session& session, const std::string& line, Response& response) {
+CEls62Module::Answer CEls62Module::Ping(Session& session, const std::string& line) {
     const auto args = Arguments(line);
     const int count = args.size() > 3 ? ToInt(args[3]) : -1;
     if (m_scenario.pingRefused || args.size() != 5 || args[1] != "0" || count < 1 || count > 30) {
@@ -490,22 +388,22 @@ std::string CEls62Module::Ping(Session& session, const std::string& line, Respon
     const std::string sep = m_scenario.pingCompact ? "," : ", ";
     const std::string head = "^SISX: \"Ping\"" + sep;
     const int rtt = m_scenario.pingRttMs;
+    Answer answer;
     for (int i = 0; i < count; ++i) {
-        const int delay = passes ? rtt : m_scenario.pingTimeoutMs;
-        response.pieces.push_back({delay + (i == 0 ? m_scenario.latencyMs : 0),
-                                   Line(head + "1" + sep + "0" + sep + "\"" + args[2] + "\"" + sep +
-                                        std::to_string(passes ? rtt : -1))});
+        answer.timed.push_back({passes ? rtt : m_scenario.pingTimeoutMs,
+                                Line(head + "1" + sep + "0" + sep + "\"" + args[2] + "\"" + sep +
+                                     std::to_string(passes ? rtt : -1))});
     }
     const int received = passes ? count : 0;
     std::ostringstream stats;
     stats << head << 2 << sep << 0 << sep << count << sep << received << sep << count - received
           << sep << (count - received) * 100 / count;
-    std::string answer = Line(stats.str());
+    answer.text = Line(stats.str());
     if (received > 0) {
-        answer += Line(head + "3" + sep + "0" + sep + std::to_string(rtt) + sep +
-                       std::to_string(rtt) + sep + std::to_string(rtt));
+        answer.text += Line(head + "3" + sep + "0" + sep + std::to_string(rtt) + sep +
+                            std::to_string(rtt) + sep + std::to_string(rtt));
     }
-    return answer + kOk;
+    return answer;
 }
 
 }  // namespace sim

@@ -19,10 +19,13 @@ struct Response {
     bool unplug = false;
 };
 
-// The module's command interpreter: answers AT command lines as an ELS62 does (verbose result
-// codes, echo until ATE0, +CME ERROR after AT+CMEE=1 or 2) over the network that the scenario
-// describes. One module serves several ports (the AT port and the data port); each port has
-// its own echo, error mode and report settings, while SIM, radio and network are shared.
+// The module's command interpreter: answers AT command lines as an ELS62 does over the network
+// that the scenario describes. A line holds ITU-T V.250 basic commands run together and extended
+// commands (AT+..., AT^...) separated by semicolons; its answer is formatted as the port's
+// settings say (echo, verbose or numeric result codes, none with ATQ1, +CME ERROR after
+// AT+CMEE=1 or 2, the line end and line feed characters S3 and S4). One module serves several
+// ports (the AT port and the data port); each port has its own settings, report settings and
+// data call, while SIM, radio and network are shared.
 class CEls62Module {
   public:
     static constexpr int kAtPort = 0;
@@ -43,16 +46,31 @@ class CEls62Module {
     CEls62Module(const Scenario& scenario, SimCardState sim);
     const SimCardState& SimCard() const { return m_sim; }
 
+    // A command line as received, without the character that ended it.
     Response HandleCommand(int port, const std::string& line);
-    // Raw bytes that a port receives while it is in data mode; "+++" returns to command mode.
+    // Raw bytes that a port receives while it is in data mode; "+++" returns to command mode
+    // with the call held.
     Response HandleData(int port, const std::string& bytes);
     bool InDataMode(int port) const;
+    // A data call exists on the port: in data mode, or held in command mode.
+    bool CallUp(int port) const;
+    // The characters that end a command line (S3) and erase its last character (S5).
+    char LineEnd(int port) const;
+    char Backspace(int port) const;
+
+    // The host lets go of the port (closes it: a real port's DTR drops). True while a call in
+    // data mode watches for that (&D1 and &D2).
+    bool FollowsDtr(int port) const;
+    // As &D says: the call ends (&D2), is held in command mode (&D1) or goes on (&D0). What the
+    // module would write goes nowhere: the host has closed the port.
+    void HostLetGo(int port);
 
     // Changes over time. The results are the unsolicited reports that the AT port sends.
     std::string SetSignal(int dbm);
     std::string SetTech(RadioTech tech);
     std::string SetRadio(bool on);
-    // The network ends a data call: "NO CARRIER" on the ports in data mode.
+    // The network ends the data calls: "NO CARRIER" on the ports that had one (and have not
+    // turned result codes off).
     std::vector<std::pair<int, std::string>> DropDataCalls();
 
     // Values derived from the signal, as the module reports them.
@@ -60,12 +78,54 @@ class CEls62Module {
     int RssiIndicator() const;
 
   private:
-    struct Session {
+    // A command's result code.
+    enum class Result { Ok, Connect, NoCarrier, Error };
+    // What a command gives back, before the port's settings format it.
+    struct Answer {
+        std::vector<Output> timed;  // lines that each come after a pause (the ping's echoes)
+        std::string text;           // information text: "\r\n<line>[\r\n<line>...]\r\n" blocks
+        Result result = Result::Ok;
+        std::string error;    // with Result::Error: the +CME ERROR line; empty for ERROR
+        std::string reports;  // unsolicited reports that the command caused, after its result
+
+        static Answer Text(std::string text) {
+            Answer answer;
+            answer.text = std::move(text);
+            return answer;
+        }
+        static Answer Ending(Result result) {
+            Answer answer;
+            answer.result = result;
+            return answer;
+        }
+        static Answer Reporting(std::string reports) {
+            Answer answer;
+            answer.reports = std::move(reports);
+            return answer;
+        }
+    };
+    // A port's V.250 settings: what AT&F sets, AT&W stores and ATZ restores.
+    struct Settings {
+        Settings();
         bool echo = true;
-        int cmee = 0;
+        bool quiet = false;    // Q1: no result codes
+        bool verbose = true;   // V0: numeric result codes
+        int connectText = 0;   // X
+        int dcd = 1;           // &C
+        int dtr = 2;           // &D: 0 ignores DTR, 1 leaves data mode, 2 ends the call
+        int dsr = 0;           // &S
+        int flowControl = 0;   // \Q
+        int cmee = 0;          // +CMEE
+        std::map<int, int> s;  // S-registers by number
+    };
+    struct Session {
+        Settings settings;
+        Settings stored;  // AT&W
         int cregMode = 0;
         bool sindRssi = false;
-        bool dataMode = false;
+        bool call = false;      // a data call, in data mode or held
+        bool dataMode = false;  // the call has the port
+        std::string lastLine;   // for A/
     };
     struct Profile {
         std::string conType;
@@ -74,14 +134,31 @@ class CEls62Module {
         std::string passwd;
     };
 
-    std::string Dispatch(Session& session, const std::string& line, const std::string& upper,
-                         Response& response);
-    std::string Ping(Session& session, const std::string& line, Response& response);
-    std::string Cops(Session& session, const std::string& upper);
-    std::string Error(const Session& session, int code, const char* text) const;
+    // The commands of a line, in order, until one fails or leaves command mode.
+    Answer RunLine(Session& session, const std::string& line);
+    // The basic command at *at, which moves past it.
+    Answer Basic(Session& session, const std::string& line, const std::string& upper,
+                 std::size_t* at);
+    Answer SRegister(Session& session, const std::string& upper, std::size_t* at);
+    Answer Dial(Session& session, const std::string& dialString);
+    Answer ProfileListing(const Session& session) const;
+    // One extended command ("AT+..." or "AT^...").
+    Answer Dispatch(Session& session, const std::string& line, const std::string& upper);
+    Answer Ping(Session& session, const std::string& line);
+    Answer Cops(Session& session, const std::string& upper);
+    // +CME ERROR as AT+CMEE says, or ERROR.
+    Answer Error(const Session& session, int code, const char* text) const;
     std::string OperatorAnswer() const;
     std::string CellMonitor() const;
     std::string CregQuery(const Session& session) const;
+
+    // The port's formats: information text (numeric mode drops each block's leading line end),
+    // the result code, and the line end and line feed characters of S3 and S4.
+    std::string Info(const Session& session, const std::string& text) const;
+    std::string ResultCode(const Session& session, Result result, const std::string& error) const;
+    std::string Framed(const Session& session, std::string text) const;
+    // The reports for the AT port, formatted.
+    std::string AtReports(const std::string& reports) const;
 
     // Registration state for +CREG: 0 not registered, 1 home, 2 searching, 3 denied.
     int RegistrationStat() const;
@@ -90,8 +167,7 @@ class CEls62Module {
     std::string SimWaitsFor() const;
     // The SIM is blocked and wants its PUK.
     bool PukWanted() const { return !SimUnlocked() && m_sim.pinAttemptsLeft <= 0; }
-    std::string EnterCode(Session& session, const std::vector<std::string>& args,
-                          std::string* reports);
+    Answer EnterCode(Session& session, const std::vector<std::string>& args);
     // Runs a change and collects the reports that it causes.
     template <typename Change>
     std::string Reports(Change change);

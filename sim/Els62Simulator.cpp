@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "sim/Els62Text.h"
+
 namespace sim {
 
 using Clock = std::chrono::steady_clock;
@@ -142,6 +144,11 @@ bool CEls62Simulator::WaitUntilEnded(milliseconds timeout) const {
     return m_changed.wait_for(lock, timeout, [&] { return m_bEndedShared; });
 }
 
+bool CEls62Simulator::WaitUntilHostLetGo(int port, milliseconds timeout, int count) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_letGo[port] >= count; });
+}
+
 void CEls62Simulator::Run(std::stop_token stop) {
     while (!stop.stop_requested() && !m_bEnded) {
         std::stable_sort(m_schedule.begin(), m_schedule.end(),
@@ -164,7 +171,7 @@ void CEls62Simulator::Run(std::stop_token stop) {
             TakeRequests();
         }
         for (int port = 0; port < 2 && !m_bEnded; ++port) {
-            if (fds[port].revents & POLLIN) {
+            if (fds[port].revents & (POLLIN | POLLHUP)) {
                 ReadPort(port);
             }
         }
@@ -183,6 +190,7 @@ void CEls62Simulator::Run(std::stop_token stop) {
                 RunAction(next.action);
             }
         }
+        WatchHosts();
     }
     std::lock_guard lock(m_mutex);
     m_bEndedShared = true;
@@ -217,53 +225,104 @@ void CEls62Simulator::TakeRequests() {
 void CEls62Simulator::ReadPort(int port) {
     char buffer[1024];
     const ssize_t got = ::read(m_ports[port].Master(), buffer, sizeof buffer);
-    if (got <= 0) {
-        return;
+    if (got < 0 && errno == EIO) {
+        HostLetGo(port);
+    } else if (got > 0) {
+        Receive(port, std::string(buffer, static_cast<size_t>(got)));
     }
-    if (port == CEls62Module::kDataPort && m_network.Running()) {
-        // The call's bytes go to the network unchanged; "+++" is data here.
-        WriteAllTo(m_network.Fd(), std::string(buffer, static_cast<size_t>(got)));
-        return;
-    }
-    if (m_module->InDataMode(port)) {
-        Respond(port, m_module->HandleData(port, std::string(buffer, static_cast<size_t>(got))));
-        return;
-    }
+}
+
+void CEls62Simulator::Receive(int port, const std::string& bytes) {
     std::string& input = m_input[port];
-    input.append(buffer, static_cast<size_t>(got));
-    // A command line ends with CR; the LF that a host may send after it is dropped.
-    for (std::size_t cr; !m_bEnded && (cr = input.find('\r')) != std::string::npos;) {
-        std::string line = input.substr(0, cr);
-        input.erase(0, cr + 1);
-        const std::size_t start = line.find_first_not_of('\n');
-        if (start == std::string::npos) {
-            continue;
-        }
-        line.erase(0, start);
-        if (port == CEls62Module::kAtPort) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_commands.push_back(line);
-                m_changed.notify_all();
+    for (std::size_t i = 0; i < bytes.size() && m_bPlugged && !m_bEnded; ++i) {
+        if (m_module->InDataMode(port)) {
+            const std::string data = bytes.substr(i);
+            if (port == CEls62Module::kDataPort && m_network.Running()) {
+                // The call's bytes go to the network unchanged; "+++" is data here.
+                WriteAllTo(m_network.Fd(), data);
+            } else {
+                Respond(port, m_module->HandleData(port, data));
             }
-            CallHandler(m_onCommand);
-        }
-        const bool wasInDataMode = m_module->InDataMode(port);
-        Respond(port, m_module->HandleCommand(port, line));
-        if (port == CEls62Module::kDataPort && !wasInDataMode && m_module->InDataMode(port) &&
-            !m_scenario.networkSide.empty()) {
-            StartCall();
-            // What came after the dial's line (but the LF that may end it) belongs to the call.
-            const std::size_t data = input.rfind('\n', 0) == 0 ? 1 : 0;
-            if (m_network.Running() && input.size() > data) {
-                WriteAllTo(m_network.Fd(), input.substr(data));
-            }
-            input.clear();
             return;
         }
+        const char c = bytes[i];
+        if (c == m_module->LineEnd(port)) {
+            std::string line;
+            line.swap(input);
+            CommandLine(port, line);
+            // The LF that may follow the line end of a dial is not yet the call's.
+            if (m_module->InDataMode(port) && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+        } else if (c == m_module->Backspace(port)) {
+            if (!input.empty()) {
+                input.pop_back();
+            }
+        } else if (c != '\n' || !input.empty()) {  // the LF after a line end is dropped
+            input += c;
+            if (Upper(input) == "A/") {
+                input.clear();
+                CommandLine(port, "A/");
+            } else if (input.size() > 4096) {
+                input.clear();  // a host that never ends its line
+            }
+        }
     }
-    if (input.size() > 4096) {
-        input.clear();  // a host that never ends its line
+}
+
+void CEls62Simulator::CommandLine(int port, const std::string& line) {
+    if (line.empty()) {
+        return;
+    }
+    if (port == CEls62Module::kAtPort) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_commands.push_back(line);
+            m_changed.notify_all();
+        }
+        CallHandler(m_onCommand);
+    }
+    const bool wasInDataMode = m_module->InDataMode(port);
+    Respond(port, m_module->HandleCommand(port, line));
+    if (port != CEls62Module::kDataPort || m_scenario.networkSide.empty()) {
+        return;
+    }
+    if (!wasInDataMode && m_module->InDataMode(port) && !m_network.Running()) {
+        StartCall();
+    } else if (m_network.Running() && !m_module->CallUp(port)) {
+        m_network.Close();  // the held call was hung up (ATH, ATZ)
+    }
+}
+
+void CEls62Simulator::HostLetGo(int port) {
+    // What the module still had for the host goes with the line, as on a closed port.
+    std::erase_if(m_schedule, [port](const Scheduled& item) {
+        return item.kind != Kind::Action && item.port == port;
+    });
+    m_busyUntil[port] = Clock::now();
+    m_input[port].clear();
+    m_module->HostLetGo(port);
+    if (port == CEls62Module::kDataPort && m_network.Running() && !m_module->CallUp(port)) {
+        m_network.Close();
+    }
+    m_ports[port].HoldClientEnd(true);
+    std::lock_guard lock(m_mutex);
+    ++m_letGo[port];
+    m_changed.notify_all();
+}
+
+void CEls62Simulator::WatchHosts() {
+    if (!m_bPlugged) {
+        return;
+    }
+    for (int port = 0; port < 2; ++port) {
+        CPseudoTerminal& line = m_ports[port];
+        const bool watch = m_module->FollowsDtr(port);
+        if (watch && line.ClientEndHeld()) {
+            line.ReleaseClientEnd();
+        } else if (!watch && !line.ClientEndHeld()) {
+            line.HoldClientEnd(false);
+        }
     }
 }
 
@@ -367,6 +426,9 @@ void CEls62Simulator::StartCall() {
 void CEls62Simulator::RelayFromNetwork() {
     char buffer[4096];
     const ssize_t got = ::read(m_network.Fd(), buffer, sizeof buffer);
+    if (got > 0 && !m_module->InDataMode(CEls62Module::kDataPort)) {
+        return;  // a call held in command mode: what the network sends is lost
+    }
     if (got > 0) {
         // After CONNECT and whatever else the data port still has to write.
         Schedule(CEls62Module::kDataPort, 0, std::string(buffer, static_cast<size_t>(got)));

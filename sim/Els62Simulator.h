@@ -23,7 +23,9 @@ namespace sim {
 // scenario's timeline, unplugs the device (closes both ports) when the scenario says so and
 // plugs it back in (a new pair of ports, a module started afresh with the same SIM). The run
 // ends at an unplug that no replug follows. With a network side in the scenario, a data call
-// on the data port carries its bytes to and from that command until either end stops it.
+// on the data port carries its bytes to and from that command until either end stops it. A host
+// that closes a port during a call lets go of the line as a real port drops DTR: the module
+// does what its &D setting says.
 class CEls62Simulator {
   public:
     explicit CEls62Simulator(Scenario scenario);
@@ -64,6 +66,8 @@ class CEls62Simulator {
                         int count = 1) const;
     // Waits until the simulator has ended (unplugged, scenario end or Stop).
     bool WaitUntilEnded(std::chrono::milliseconds timeout) const;
+    // Waits until hosts have let go of the port during a call this many times; false on time-out.
+    bool WaitUntilHostLetGo(int port, std::chrono::milliseconds timeout, int count = 1) const;
 
   private:
     enum class Kind { Write, Action, LineHangUp };
@@ -84,6 +88,14 @@ class CEls62Simulator {
     // Calls the handler, if set, with m_handlerMutex held.
     void CallHandler(const std::function<void()>& handler);
     void ReadPort(int port);
+    // Bytes from the host: command lines (S3 ends one, S5 erases, A/ repeats the last) or, in
+    // data mode, the call's data.
+    void Receive(int port, const std::string& bytes);
+    void CommandLine(int port, const std::string& line);
+    // Every host descriptor of the port is closed: DTR drops.
+    void HostLetGo(int port);
+    // Lets go of the client end of the ports whose call watches DTR, and holds the others.
+    void WatchHosts();
     void Respond(int port, const Response& response);
     void Schedule(int port, int delayMs, const std::string& bytes);
     void RunAction(const TimedAction& action);
@@ -121,6 +133,7 @@ class CEls62Simulator {
     mutable std::condition_variable m_changed;
     std::vector<Request> m_requests;
     std::vector<std::string> m_commands;
+    int m_letGo[2] = {0, 0};
     bool m_bEndedShared = false;
     // Held while a handler runs: replacing one waits for a call under way, so that what the old
     // handler reaches may go away as soon as the setter returns.

@@ -34,6 +34,16 @@ bool CPseudoTerminal::Open(std::string* error) {
     return true;
 }
 
+void CPseudoTerminal::HoldClientEnd(bool discard) {
+    if (!m_master.Valid() || m_slave.Valid()) {
+        return;
+    }
+    m_slave.Reset(::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (discard && m_slave.Valid()) {
+        ::tcflush(m_slave.Get(), TCIFLUSH);
+    }
+}
+
 int CPseudoTerminal::Unread() const {
     int count = 0;
     return m_slave.Valid() && ::ioctl(m_slave.Get(), TIOCINQ, &count) == 0 ? count : 0;

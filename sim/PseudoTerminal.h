@@ -7,11 +7,18 @@
 namespace sim {
 
 // A pty pair in raw mode. The simulator keeps the master; it also holds the slave open so that
-// the master does not see a hang-up before (or between) the clients that open the slave.
+// the master does not see a hang-up before (or between) the clients that open the slave. While
+// it lets go of the slave, the master sees the client's last close as a hang-up (reads fail
+// with EIO): a pty's stand-in for DTR.
 class CPseudoTerminal {
   public:
     // False, with the reason in *error, when no pty can be had.
     bool Open(std::string* error);
+    void ReleaseClientEnd() { m_slave.Reset(); }
+    // Holds the slave again; with discard, what waits in it for a client that has gone is
+    // dropped (a pty would keep it for the next one).
+    void HoldClientEnd(bool discard);
+    bool ClientEndHeld() const { return m_slave.Valid(); }
     int Master() const { return m_master.Get(); }
     const std::string& SlavePath() const { return m_slavePath; }
     // Bytes written to the client that it has not read yet.

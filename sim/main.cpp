@@ -93,12 +93,15 @@ int main(int argc, char** argv) {
     sim::CSimulatorRegistration registration;
     simulator.SetUnplugHandler([&] { registration.Withdraw(); });
     const auto announce = [&] {
-        return registration.Publish(simulator.AtPortPath(), simulator.DataPortPath(), scenarioFile);
+        std::string why;
+        if (!registration.Publish(simulator.AtPortPath(), simulator.DataPortPath(), scenarioFile,
+                                  &why)) {
+            std::cerr << "els62-sim: cannot announce the ports (" << why
+                      << "): programs started with --simulate will not find this simulator\n";
+        }
     };
-    simulator.SetReplugHandler([&] { announce(); });
-    if (!announce()) {
-        std::cerr << "els62-sim: cannot announce the ports in " << sim::RegistryDirectory() << "\n";
-    }
+    simulator.SetReplugHandler(announce);
+    announce();
     // Printed once announced, so that whoever reads the ports finds the announcement too.
     std::cout << simulator.AtPortPath() << "\n" << simulator.DataPortPath() << std::endl;
 

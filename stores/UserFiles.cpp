@@ -33,11 +33,7 @@ fs::path ProgramDirectory(Kind kind) {
         return {};
     }
     const fs::path folder = base / "qp715-manager";
-    std::error_code error;
-    if (fs::create_directories(folder, error)) {
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
-    }
-    return fs::is_directory(folder, error) ? folder : fs::path();
+    return CreatePrivateFolder(folder) ? folder : fs::path();
 }
 
 }  // namespace
@@ -48,6 +44,16 @@ fs::path UserDataDirectory() {
 
 fs::path UserConfigDirectory() {
     return ProgramDirectory(Kind::Config);
+}
+
+bool CreatePrivateFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder, error)) {
+        return false;
+    }
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+    return !error;
 }
 
 bool CreatePrivateFile(const fs::path& file) {

@@ -12,6 +12,9 @@
 std::filesystem::path UserDataDirectory();
 std::filesystem::path UserConfigDirectory();
 
+// Makes sure the folder exists and is open to the user only (also when it existed with a wider
+// mode). False when that cannot be done.
+bool CreatePrivateFolder(const std::filesystem::path& folder);
 // Makes sure the file exists and is readable and writable by the user only, before anything
 // goes into it (also when it existed with a wider mode). False when that cannot be done.
 bool CreatePrivateFile(const std::filesystem::path& file);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "modem/sim/SimulatedDevices.h"
 
@@ -21,15 +20,17 @@ CRunningSimulatorDevices::~CRunningSimulatorDevices() {
 }
 
 bool CRunningSimulatorDevices::StartWatch() {
-    const auto directory = sim::RegistryDirectory();
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
+    std::string why;
+    if (!sim::MakeRegistryDirectory(&why)) {
+        return false;
+    }
     m_inotify.Reset(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-    // An entry appears by a rename and goes by a removal; a process killed outright leaves its
-    // entry, which the next look skips.
+    // An entry appears by a rename and goes by a removal; a process killed outright closes the
+    // entry it held open for writing, and the next look finds its lock free.
     if (!m_inotify.Valid() || !m_wake.Valid() ||
-        ::inotify_add_watch(m_inotify.Get(), directory.c_str(),
-                            IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE) < 0) {
+        ::inotify_add_watch(
+            m_inotify.Get(), sim::RegistryDirectory().c_str(),
+            IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE | IN_ONLYDIR | IN_DONT_FOLLOW) < 0) {
         return false;
     }
     m_thread = std::jthread([this](std::stop_token stop) { Watch(stop); });

@@ -1,6 +1,10 @@
 #include "stores/qt/QtProfile.h"
 
 #include <QSettings>
+#include <filesystem>
+
+#include "stores/UserFiles.h"
+#include "stores/UserNotices.h"
 
 namespace {
 
@@ -19,6 +23,24 @@ auto CQtProfile::WithSettings(Access access) {
     return access(settings);
 }
 
+template <typename Change>
+bool CQtProfile::Write(Change change) {
+    const bool written = WithSettings([&](QSettings& settings) {
+        // Qt keeps the mode of the file it replaces: made private once, it stays so.
+        const std::filesystem::path file = settings.fileName().toStdString();
+        if (!CreatePrivateFolder(file.parent_path()) || !CreatePrivateFile(file)) {
+            return false;
+        }
+        change(settings);
+        settings.sync();
+        return settings.status() == QSettings::NoError;
+    });
+    if (!written) {
+        RaiseUserNotice(UserNotice::SettingsNotWritten);
+    }
+    return written;
+}
+
 std::string CQtProfile::GetProfileString(const std::string& section, const std::string& value,
                                          const std::string& fallback) {
     return WithSettings([&](QSettings& settings) {
@@ -29,10 +51,8 @@ std::string CQtProfile::GetProfileString(const std::string& section, const std::
 
 bool CQtProfile::WriteProfileString(const std::string& section, const std::string& value,
                                     const std::string& text) {
-    return WithSettings([&](QSettings& settings) {
+    return Write([&](QSettings& settings) {
         settings.setValue(Key(section, value), QString::fromStdString(text));
-        settings.sync();
-        return settings.status() == QSettings::NoError;
     });
 }
 
@@ -47,16 +67,9 @@ unsigned CQtProfile::GetProfileInt(const std::string& section, const std::string
 
 bool CQtProfile::WriteProfileInt(const std::string& section, const std::string& value,
                                  unsigned number) {
-    return WithSettings([&](QSettings& settings) {
-        settings.setValue(Key(section, value), number);
-        settings.sync();
-        return settings.status() == QSettings::NoError;
-    });
+    return Write([&](QSettings& settings) { settings.setValue(Key(section, value), number); });
 }
 
 void CQtProfile::DeleteProfileValue(const std::string& section, const std::string& value) {
-    WithSettings([&](QSettings& settings) {
-        settings.remove(Key(section, value));
-        return true;
-    });
+    Write([&](QSettings& settings) { settings.remove(Key(section, value)); });
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
@@ -447,6 +448,7 @@ TEST(Cli, CtrlCEndsTheRunCleanly) {
 
 TEST(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
     CTempFolder runtime;
+    ::chmod(runtime.Path().c_str(), 0700);  // a session's runtime folder is the user's alone
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     CChildProcess simulator({ELS62_SIM});
     const std::string ports = simulator.ReadUntil("\n");
@@ -462,6 +464,26 @@ TEST(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
 
     EXPECT_EQ(simulator.End(SIGTERM), 0);
     EXPECT_TRUE(sim::RunningSimulators().empty());
+}
+
+// A run killed during a call on an els62-sim of another terminal lets go of the data port as
+// any killed program does: the next run connects again, with no replug in between.
+TEST(Cli, AfterARunKilledDuringACallTheNextOneConnectsAgain) {
+    CTempFolder runtime;
+    ::chmod(runtime.Path().c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    CChildProcess simulator({ELS62_SIM});
+    simulator.ReadUntil("\n");
+    ASSERT_EQ(sim::RunningSimulators().size(), 1u);
+    const std::string connected = "WM_RASDIAL_EVENT RASCS_Connected 0\n";
+    {
+        CChildProcess killed({QP715_CLI, "--simulate", "--connect", "--profile", ProfileName()});
+        ASSERT_NE(killed.ReadUntil(connected).find(connected), std::string::npos);
+        killed.End(SIGKILL);
+    }
+    const Result next = RunCli("--simulate --connect --seconds 3 --profile " + ProfileName());
+    EXPECT_NE(next.output.find(connected), std::string::npos) << next.output;
+    EXPECT_EQ(simulator.End(SIGTERM), 0);
 }
 
 TEST(Cli, AKeyringThatNeverAnswersHoldsUpNeitherTheDialogueNorCtrlC) {

@@ -1,14 +1,23 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <fstream>
 #include <mutex>
 
 #include "modem/ModemFinder.h"
+#include "modem/posix/UniqueFd.h"
 #include "modem/sim/RunningSimulatorDevices.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Files.h"
+#include "tests/support/OtherUser.h"
+#include "tests/support/PrivateMounts.h"
 
 using namespace std::chrono_literals;
 
@@ -45,13 +54,47 @@ long EndedProcessId() {
     return child;
 }
 
+// A child that waits for its end under the given process id, which must be free: forked right
+// after the kernel's last given id is set below it (root only). 0 when other processes kept
+// taking the id first.
+pid_t ChildWithProcessId(pid_t wanted) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        CUniqueFd last(::open("/proc/sys/kernel/ns_last_pid", O_RDWR | O_CLOEXEC));
+        if (!last.Valid() || ::flock(last.Get(), LOCK_EX) != 0) {
+            return 0;
+        }
+        const std::string below = std::to_string(wanted - 1);
+        if (::write(last.Get(), below.data(), below.size()) != static_cast<ssize_t>(below.size())) {
+            return 0;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        if (child == wanted) {
+            return child;
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return 0;
+}
+
+// The runtime folder of a session: a folder of the user's alone.
+void UsePrivateRuntimeFolder(const CTempFolder& runtime) {
+    ::chmod(runtime.Path().c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+}
+
 }  // namespace
 
 TEST(RunningSimulators, AnAnnouncedSimulatorIsFoundAndItsUnplugAndReplugAreNoticed) {
     CTempFolder runtime;
-    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    UsePrivateRuntimeFolder(runtime);
     // A killed simulator's entry stays behind; it is no device.
     std::filesystem::create_directories(sim::RegistryDirectory());
+    ::chmod(sim::RegistryDirectory().c_str(), 0700);
     std::ofstream(sim::RegistryDirectory() / std::to_string(EndedProcessId()))
         << "at=/dev/pts/90\ndata=/dev/pts/91\nscenario=\n";
 
@@ -79,8 +122,81 @@ TEST(RunningSimulators, AnAnnouncedSimulatorIsFoundAndItsUnplugAndReplugAreNotic
 
 TEST(RunningSimulators, APortPathWithALineBreakIsNotAnnounced) {
     CTempFolder runtime;
-    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    UsePrivateRuntimeFolder(runtime);
     sim::CSimulatorRegistration registration;
     EXPECT_FALSE(registration.Publish("/dev/pts/1\ndata=/dev/sda", "/dev/pts/2", ""));
     EXPECT_TRUE(sim::RunningSimulators().empty());
+}
+
+// Another local user gets to the registry's place first: without a runtime folder of the user's
+// own (ssh, su, cron), or with one that is not the user's (su keeps the caller's). Nothing they
+// planted is taken for a simulator, and no file is written through their links.
+TEST(RunningSimulators, AnotherUsersFolderIsNeitherWrittenThroughNorBelieved) {
+    QP715_PRIVATE_TMP();
+    for (const bool theirRuntimeFolder : {false, true}) {
+        SCOPED_TRACE(theirRuntimeFolder ? "their runtime folder" : "no runtime folder");
+        ASSERT_TRUE(MountTmpfs("/tmp", "mode=1777"));  // afresh for each case
+        // A file of ours that they cannot read but can point a link at.
+        std::filesystem::create_directories("/tmp/ours");
+        ::chmod("/tmp/ours", 0700);
+        std::ofstream("/tmp/ours/precious") << "precious\n";
+        std::string planted;  // the folder they prepared
+        if (theirRuntimeFolder) {
+            ASSERT_EQ(RunAsOtherUser("mkdir -m 700 /tmp/theirs"), 0);
+            ::setenv("XDG_RUNTIME_DIR", "/tmp/theirs", 1);
+            planted = "/tmp/theirs/qp715-sim";
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+            planted = sim::RegistryDirectory().string();
+        }
+        // A link where the announcement is written, and an entry of a live process (init) that
+        // sends a program to their own terminal.
+        ASSERT_EQ(
+            RunAsOtherUser("mkdir -p -m 777 " + planted + " && ln -s /tmp/ours/precious " +
+                           planted + "/" + std::to_string(::getpid()) + ".tmp && " +
+                           "printf \"at=/dev/pts/77\\ndata=/dev/pts/78\\n\" > " + planted + "/1"),
+            0);
+
+        sim::CSimulatorRegistration registration;
+        const bool announced = registration.Publish("/dev/pts/1", "/dev/pts/2", "");
+        EXPECT_EQ(ReadFile("/tmp/ours/precious"), "precious\n");
+        const auto found = sim::RunningSimulators();
+        // Their runtime folder is passed over for a folder of the user's own; in /tmp itself
+        // there is none to be had.
+        EXPECT_EQ(announced, theirRuntimeFolder);
+        if (announced) {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0].dataPort, "/dev/pts/2");
+            EXPECT_EQ(sim::RegistryDirectory().string().rfind("/tmp/theirs", 0), std::string::npos);
+        } else {
+            EXPECT_TRUE(found.empty()) << found[0].atPort;
+        }
+    }
+}
+
+// A simulator killed outright is gone at once, and stays gone when another process takes its
+// process id: it is told by the lock it holds on its entry, not by its process id.
+TEST(RunningSimulators, AKilledSimulatorIsGoneAtOnceAndStaysGoneWhenItsProcessIdIsTaken) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a process a chosen process id";
+    }
+    CTempFolder runtime;
+    UsePrivateRuntimeFolder(runtime);
+    CNotices notices;
+    CRunningSimulatorDevices devices(notices.Notify());
+    ASSERT_TRUE(devices.StartWatch());
+    CChildProcess simulator({ELS62_SIM});
+    ASSERT_TRUE(Eventually([&] { return devices.Devices().size() == 2; }));
+    const std::string data = devices.Devices()[1].portName.value_or("");
+    ASSERT_TRUE(notices.WaitFor({"arrival " + data}));
+
+    const pid_t pid = simulator.Pid();
+    simulator.End(SIGKILL);
+    EXPECT_TRUE(notices.WaitFor({"arrival " + data, "removal " + data}));
+    const pid_t taker = ChildWithProcessId(pid);
+    ASSERT_NE(taker, 0) << "process id " << pid << " could not be had again";
+    EXPECT_TRUE(sim::RunningSimulators().empty());
+    EXPECT_TRUE(devices.Devices().empty());
+    ::kill(taker, SIGKILL);
+    ::waitpid(taker, nullptr, 0);
 }

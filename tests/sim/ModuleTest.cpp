@@ -185,3 +185,100 @@ TEST(Module, DialConnectsAndTheNetworkCanDropTheCall) {
     EXPECT_EQ(drops[0].second, "\r\nNO CARRIER\r\n");
     EXPECT_FALSE(module.InDataMode(data));
 }
+
+// The basic commands of ITU-T V.250 that a standard dialer sends, and the others the module
+// has, in turn on one port: basic commands run together on one line (blanks between them), an
+// extended command after them, S-registers read as three digits, settings kept by AT&W and
+// restored by ATZ, and the result codes as ATV and ATQ set them. What the module lacks, or a
+// value out of range, is refused, and the line ends there.
+TEST(Module, AnswersTheBasicCommandsOfV250) {
+    struct Step {
+        const char* line;
+        const char* answer;
+    };
+    const Step steps[] = {
+        {"ATZ", "ATZ\r\n\r\nOK\r\n"},
+        {"AT&F", "AT&F\r\n\r\nOK\r\n"},
+        // The line is echoed as it comes, before E0 takes effect.
+        {"ATQ0 V1 E0 S0=0 &C1 &D2", "ATQ0 V1 E0 S0=0 &C1 &D2\r\n\r\nOK\r\n"},
+        {"AT", "\r\nOK\r\n"},
+        {"ATS0?", "\r\n000\r\n\r\nOK\r\n"},
+        {"ats0=2", "\r\nOK\r\n"},
+        {"ATS0?", "\r\n002\r\n\r\nOK\r\n"},
+        {"ATS7?", "\r\n060\r\n\r\nOK\r\n"},
+        {"ATS7=256", "\r\nERROR\r\n"},
+        {"ATS99?", "\r\nERROR\r\n"},
+        {"ATS7=99999999999", "\r\nERROR\r\n"},
+        {"ATI", "\r\nCinterion\r\nELS62-E\r\nREVISION 01.000\r\n\r\nOK\r\n"},
+        {"AT+GMM", "\r\nELS62-E\r\n\r\nOK\r\n"},
+        {"ATX0 &S0 \\Q3 &C0", "\r\nOK\r\n"},
+        {"AT&K3", "\r\nERROR\r\n"},
+        {"ATL1", "\r\nERROR\r\n"},
+        {"ATE2", "\r\nERROR\r\n"},
+        // Run up to the command that fails.
+        {"ATS0=3&K3S0=5", "\r\nERROR\r\n"},
+        {"ATS0?", "\r\n003\r\n\r\nOK\r\n"},
+        {"ATE0+CMEE=2;+CPIN?", "\r\n+CPIN: READY\r\n\r\nOK\r\n"},
+        {"AT+CPIN=\"1234\"", "\r\n+CME ERROR: operation not allowed\r\n"},
+        {"A/", "\r\n+CME ERROR: operation not allowed\r\n"},
+        // Numeric result codes: information text without the leading line end.
+        {"ATV0", "0\r"},
+        {"AT+CSQ", "+CSQ: 26,99\r\n0\r"},
+        {"ATE2", "4\r"},
+        {"ATV1", "\r\nOK\r\n"},
+        // No result codes at all; information text still comes.
+        {"ATQ1", ""},
+        {"AT+CSQ", "\r\n+CSQ: 26,99\r\n"},
+        {"ATE2", ""},
+        {"ATQ0", "\r\nOK\r\n"},
+        // Stored, changed, restored; the factory settings echo again.
+        {"ATS0=4&W", "\r\nOK\r\n"},
+        {"ATS0=9 E1", "\r\nOK\r\n"},
+        {"ATZ", "ATZ\r\n\r\nOK\r\n"},
+        {"ATS0?", "\r\n004\r\n\r\nOK\r\n"},
+        {"AT&F", "\r\nOK\r\n"},
+        {"AT&V",
+         "AT&V\r\n\r\nACTIVE PROFILE:\r\nE1 Q0 V1 X0 &C1 &D2 &S0 \\Q0\r\n"
+         "S0:000 S3:013 S4:010 S5:008 S6:002 S7:060 S8:000 S10:002\r\n+CMEE: 0\r\n\r\nOK\r\n"},
+        // Another line end and line feed: the line that sets them answers with them.
+        {"ATE0S3=36S4=33", "ATE0S3=36S4=33\r\n$!OK$!"},
+        {"ATS3=13S4=10", "\r\nOK\r\n"},
+    };
+    sim::Scenario scenario;
+    sim::CEls62Module module(scenario);
+    for (const Step& step : steps) {
+        EXPECT_EQ(Text(module.HandleCommand(sim::CEls62Module::kDataPort, step.line)), step.answer)
+            << step.line;
+    }
+}
+
+// A call left with +++ is held: ATO goes back to it, ATH ends it. The network drops a held call
+// too, and ATQ1 keeps its NO CARRIER back as well.
+TEST(Module, ACallLeftWithTheEscapeIsHeldUntilHungUpOrDropped) {
+    sim::Scenario scenario;
+    sim::CEls62Module module(scenario);
+    const int data = sim::CEls62Module::kDataPort;
+    const int at = sim::CEls62Module::kAtPort;
+    const auto command = [&](int port, const char* line) {
+        return Text(module.HandleCommand(port, line));
+    };
+    command(data, "ATE0");
+    EXPECT_EQ(command(data, "ATD*99***1#"), "\r\nCONNECT\r\n");
+    EXPECT_EQ(Text(module.HandleData(data, "+++")), "\r\nOK\r\n");
+    EXPECT_FALSE(module.InDataMode(data));
+    EXPECT_EQ(command(data, "ATO"), "\r\nCONNECT\r\n");
+    EXPECT_TRUE(module.InDataMode(data));
+    module.HandleData(data, "+++");
+    EXPECT_EQ(command(data, "ATH"), "\r\nOK\r\n");
+    EXPECT_EQ(command(data, "ATO"), "\r\nNO CARRIER\r\n");
+
+    EXPECT_EQ(command(data, "ATDT*99#"), "\r\nCONNECT\r\n");
+    module.HandleData(data, "+++");
+    command(at, "ATE0Q1");
+    EXPECT_EQ(command(at, "ATD*99#"), "");
+    const auto drops = module.DropDataCalls();
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops[0], std::make_pair(data, std::string("\r\nNO CARRIER\r\n")));
+    EXPECT_FALSE(module.InDataMode(at));
+    EXPECT_EQ(command(data, "ATO"), "\r\nNO CARRIER\r\n");
+}

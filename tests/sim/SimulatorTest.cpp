@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +17,8 @@
 #include "tests/support/SimulatorFixture.h"
 
 using namespace std::chrono_literals;
+
+extern char** environ;
 
 TEST(Simulator, AReplugBringsANewPairOfPortsAndAModemStartedAfresh) {
     auto simulator = StartSimulator();
@@ -192,4 +198,121 @@ TEST(SimulatorNetworkSide, TheCallEndsWithTheNetworkADropOrAnUnplug) {
         std::string answer;
         EXPECT_TRUE(ReadUntil(*again, "OK\r\n", &answer)) << answer;
     }
+}
+
+namespace {
+
+// Writes the line to the port and reads until the text has come; what came.
+std::string Ask(ISerialPort& port, const std::string& line, const std::string& until) {
+    std::string got;
+    EXPECT_TRUE(port.Write(line));
+    EXPECT_TRUE(ReadUntil(port, until, &got)) << got;
+    return got;
+}
+
+// A standard dialer run on the port (as its standard input and output) with the script; its
+// exit status: 0 when every expected answer came, 3 at a time-out, 4 at the first ABORT string.
+int RunDialer(const std::string& port, std::vector<std::string> script) {
+    script.insert(script.begin(), {"/usr/sbin/chat", "-t", "10", "ABORT", "ERROR", "ABORT",
+                                   "NO CARRIER", "ABORT", "BUSY"});
+    std::vector<char*> argv;
+    for (std::string& arg : script) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, port.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    pid_t dialer = 0;
+    const int spawned = ::posix_spawn(&dialer, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(dialer, &status, 0) != dialer) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// A standard dialer's own initialisation before its dial (reset, factory settings, result codes,
+// echo, auto-answer off, the DCD and DTR lines, identification), as a module takes it.
+TEST(Simulator, AStandardDialersInitialisationAndDialGoThrough) {
+    if (::access("/usr/sbin/chat", X_OK) != 0) {
+        GTEST_SKIP() << "chat (package ppp, installed by scripts/setup) is missing";
+    }
+    auto simulator = StartSimulator();
+    EXPECT_EQ(RunDialer(simulator->DataPortPath(),
+                        {"", "ATZ", "OK", "AT&F", "OK", "ATQ0 V1 E1 S0=0 &C1 &D2", "OK", "ATI",
+                         "ELS62-E", "", "OK", "ATDT*99#", "CONNECT"}),
+              0);
+    simulator->Stop();
+}
+
+// The command line on the port itself: S3 ends it, S5 erases the character before, A/ runs the
+// last line again without a line end; the answers follow S3 too.
+TEST(Simulator, TheCommandLineEndsAtS3AndCanBeEdited) {
+    auto simulator = StartSimulator();
+    auto port = MakeSerialPort();
+    ASSERT_EQ(port->Open(simulator->AtPortPath()), ISerialPort::OpenResult::Opened);
+    EXPECT_EQ(Ask(*port, "ATE0S3=33\r", "OK!\n"), "ATE0S3=33\r\n!\nOK!\n");
+    EXPECT_EQ(Ask(*port, "ATS0=19\b2!", "OK!\n"), "!\nOK!\n");
+    EXPECT_EQ(Ask(*port, "ATS0?!", "OK!\n"), "!\n012!\n!\nOK!\n");
+    EXPECT_EQ(Ask(*port, "A/", "OK!\n"), "!\n012!\n!\nOK!\n");
+    port->Close();
+    simulator->Stop();
+}
+
+// The host lets go of the data port during a call (its program killed, the port closed), as a
+// real port drops DTR: as the module's &D setting says, the call ends and the port takes
+// commands and dials again (&D2, the default), the port takes commands while the call holds
+// (&D1: ATO goes back to it), or nothing happens (&D0). Nothing stale waits for the next program
+// that opens the port.
+TEST(Simulator, AHostThatLetsGoOfTheLineDuringACallIsTreatedAsTheDtrSettingSays) {
+    struct Case {
+        const char* setting;
+        const char* next;      // what the next program sends
+        const char* expected;  // all that it reads
+    };
+    const Case cases[] = {
+        {"&D2", "ATO\r", "\r\nNO CARRIER\r\n"},
+        {"&D1", "ATO\r", "\r\nCONNECT\r\n"},
+        {"&D0", "+++", "\r\nOK\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        auto simulator = StartSimulator();
+        const std::string dataPort = simulator->DataPortPath();
+        auto host = MakeSerialPort();
+        ASSERT_EQ(host->Open(dataPort), ISerialPort::OpenResult::Opened);
+        Ask(*host, std::string("ATE0") + c.setting + "\r", "OK\r\n");
+        Ask(*host, "ATD*99#\r", "CONNECT\r\n");
+        host->Close();
+        if (std::string(c.setting) != "&D0") {
+            ASSERT_TRUE(simulator->WaitUntilHostLetGo(sim::CEls62Module::kDataPort, 10s));
+        }
+
+        auto next = MakeSerialPort();
+        ASSERT_EQ(next->Open(dataPort), ISerialPort::OpenResult::Opened);
+        EXPECT_EQ(Ask(*next, c.next, c.expected), c.expected);
+        if (std::string(c.setting) == "&D2") {
+            EXPECT_EQ(Ask(*next, "ATD*99#\r", "\r\n"), "\r\nCONNECT\r\n");
+        }
+        next->Close();
+        simulator->Stop();
+    }
+}
+
+// A host killed during a call with the network side: the network's end of the call is ended,
+// and the port dials a new call.
+TEST(SimulatorNetworkSide, AHostThatLetsGoOfTheLineEndsTheCallWithTheNetwork) {
+    CallWithNetwork call("exec cat");
+    call.port->Close();
+    ASSERT_TRUE(call.simulator->WaitUntilHostLetGo(sim::CEls62Module::kDataPort, 10s));
+    EXPECT_TRUE(call.NetworkEnded());
+    auto next = MakeSerialPort();
+    ASSERT_EQ(next->Open(call.simulator->DataPortPath()), ISerialPort::OpenResult::Opened);
+    EXPECT_EQ(Ask(*next, "ATD*99#\r", "CONNECT\r\n"), "ATD*99#\r\n\r\nCONNECT\r\n");
+    call.simulator->Stop();
 }

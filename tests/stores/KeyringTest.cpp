@@ -14,6 +14,7 @@
 #include "stores/secret/SecretServiceVault.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/MemoryStores.h"
+#include "tests/support/NoticeLog.h"
 #include "tests/support/SilentKeyring.h"
 
 using namespace std::chrono_literals;
@@ -76,26 +77,6 @@ class CGatedVault : public IPasswordVault {
     bool m_bRefuse = false;
     bool m_bStopped = false;
     std::string m_held;
-};
-
-// The notices a front end would have been given.
-class CNoticeLog {
-  public:
-    CNoticeLog() {
-        SetUserNoticeListener([this](UserNotice notice) {
-            std::lock_guard lock(m_mutex);
-            m_notices.push_back(notice);
-        });
-    }
-    ~CNoticeLog() { SetUserNoticeListener(nullptr); }
-    std::vector<UserNotice> Notices() {
-        std::lock_guard lock(m_mutex);
-        return m_notices;
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::vector<UserNotice> m_notices;
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <mutex>
@@ -9,7 +10,18 @@
 #include "stores/UserNotices.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Files.h"
+#include "tests/support/NoticeLog.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/TestProfile.h"
+
+namespace {
+
+unsigned Mode(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+}  // namespace
 
 TEST(Settings, AFreshUserReadsEveryDefault) {
     CTestProfile test;
@@ -46,6 +58,41 @@ TEST(Settings, EveryValueRoundTripsThroughTheUsersSettingsFile) {
     EXPECT_NE(file.find("[CONFIG]"), std::string::npos);
     EXPECT_NE(file.find("[APN]"), std::string::npos);
     EXPECT_NE(test.FilePath().find("/Tolvane QP-715 Manager/"), std::string::npos);
+}
+
+// The settings hold the APN, its user name and the SIM's ICCID: the file and its folder are the
+// user's alone, also where an older version left them open to others.
+TEST(Settings, TheSettingsFileAndItsFolderAreTheUsersAlone) {
+    CTestProfile test;
+    const std::filesystem::path file = test.FilePath();
+    for (const bool leftOpen : {false, true}) {
+        SCOPED_TRACE(leftOpen ? "left open" : "fresh");
+        if (leftOpen) {
+            ::chmod(file.parent_path().c_str(), 0755);
+            ::chmod(file.c_str(), 0644);
+        }
+        ASSERT_TRUE(test.Profile().WriteProfileString(kSectionApn, kValueUser, "t-mobile"));
+        EXPECT_EQ(Mode(file), 0600u);
+        EXPECT_EQ(Mode(file.parent_path()), 0700u);
+    }
+}
+
+// A settings folder on a full disk: every write says it failed, and the user is told once.
+TEST(Settings, SettingsThatCannotBeWrittenAreToldOnce) {
+    std::string why;
+    if (!EnterPrivateMounts(&why)) {
+        GTEST_SKIP() << why;
+    }
+    CNoticeLog log;
+    CTestProfile test;
+    const std::filesystem::path configHome =
+        std::filesystem::path(test.FilePath()).parent_path().parent_path();
+    ASSERT_TRUE(MountTmpfs(configHome, "size=16k"));
+    FillDisk(configHome);
+    EXPECT_FALSE(test.Profile().WriteProfileString(kSectionApn, kValueApn, "internet.telekom"));
+    EXPECT_FALSE(test.Profile().WriteProfileInt(kSectionApn, kValuePass, 1));
+    EXPECT_FALSE(test.Profile().WriteProfileString(kSectionApn, kValueUser, "t-mobile"));
+    EXPECT_EQ(log.Notices(), std::vector<UserNotice>{UserNotice::SettingsNotWritten});
 }
 
 TEST(StoredPassword, RoundTripsThroughTheKeyringAndNeverReachesTheFile) {

@@ -3,8 +3,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
+
+#include "modem/posix/PrivateFolder.h"
 
 namespace {
 
@@ -15,9 +16,13 @@ constexpr int kWaitForFirstMs = 5000;
 }  // namespace
 
 CSingleInstance::CSingleInstance(const QString& folder) {
-    const QString dir = folder.isEmpty()
-                            ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                            : folder;
+    QString dir = folder;
+    if (dir.isEmpty()) {
+        const std::filesystem::path runtime = UserRuntimeFolder();
+        if (OpenPrivateFolder(runtime, true, &m_reason).Valid()) {
+            dir = QString::fromStdString(runtime.string());
+        }
+    }
     m_lockPath = QDir(dir).filePath("qp715-manager.lock");
     m_socketPath = QDir(dir).filePath("qp715-manager.socket");
     m_lock = std::make_unique<QLockFile>(m_lockPath);
@@ -27,6 +32,9 @@ CSingleInstance::CSingleInstance(const QString& folder) {
 }
 
 CSingleInstance::Role CSingleInstance::Claim() {
+    if (!m_reason.empty()) {
+        return Role::NoFolder;
+    }
     const QDeadlineTimer deadline(kWaitForFirstMs);
     while (true) {
         if (m_lock->tryLock(0)) {

@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
         case CSingleInstance::Role::Unknown:
             std::cerr << "qp715-manager: cannot tell whether another copy runs; starting anyway\n";
             break;
+        case CSingleInstance::Role::NoFolder:
+            std::cerr << "qp715-manager: no folder of this user's alone to make sure that only one "
+                         "copy runs ("
+                      << instance.Reason() << "); not starting\n";
+            return 1;
         case CSingleInstance::Role::First:
             break;
     }
