@@ -352,6 +352,7 @@ TEST(Cli, NoSimEndsTheRunWithItsOwnStatus) {
 // connected; the second arrives later.
 TEST(Cli, FindsTheSimulatorThroughDiscoveryAndReportsItsArrivalAndRemoval) {
     CTempFolder runtime;
+    ::chmod(runtime.Path().c_str(), 0700);  // a session's runtime folder is the user's alone
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     const auto plugIn = [] {
         auto simulator = std::make_unique<CChildProcess>(std::vector<std::string>{ELS62_SIM});
@@ -481,7 +482,8 @@ TEST(Cli, AfterARunKilledDuringACallTheNextOneConnectsAgain) {
         ASSERT_NE(killed.ReadUntil(connected).find(connected), std::string::npos);
         killed.End(SIGKILL);
     }
-    const Result next = RunCli("--simulate --connect --seconds 3 --profile " + ProfileName());
+    const Result next =
+        RunCliUntil({"--simulate", "--connect", "--profile", ProfileName()}, connected);
     EXPECT_NE(next.output.find(connected), std::string::npos) << next.output;
     EXPECT_EQ(simulator.End(SIGTERM), 0);
 }
