@@ -374,6 +374,8 @@ TEST(Cli, FindsTheSimulatorThroughDiscoveryAndReportsItsArrivalAndRemoval) {
     ASSERT_TRUE(waitFor(connected));
     EXPECT_EQ(first->End(SIGTERM), 0);
     ASSERT_TRUE(waitFor(removal));
+    // Its end is told on its own time, before or after the removal; the next stick comes after.
+    ASSERT_TRUE(waitFor(disconnected));
     auto second = plugIn();
     ASSERT_TRUE(waitFor(arrival));
     ASSERT_TRUE(waitFor(connected, cli.ReadUntil(arrival).find(arrival)));
@@ -381,9 +383,7 @@ TEST(Cli, FindsTheSimulatorThroughDiscoveryAndReportsItsArrivalAndRemoval) {
     const std::string output = cli.ReadToEnd();
 
     // Each connection ends once: the first with its modem, the second at the end of the run.
-    const std::string beforeArrival = output.substr(0, output.find(arrival));
-    EXPECT_LT(beforeArrival.find(connected), beforeArrival.find(removal)) << output;
-    EXPECT_EQ(Count(beforeArrival, disconnected), 1u) << output;
+    EXPECT_LT(output.find(connected), output.find(removal)) << output;
     EXPECT_EQ(Count(output, disconnected), 2u) << output;
     EXPECT_EQ(Count(output, removal), 1u) << output;
     EXPECT_EQ(Count(output, arrival), 1u) << output;
