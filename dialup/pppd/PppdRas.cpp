@@ -112,7 +112,16 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
         return ERROR_DIAL_SERVICE_MISSING;
     }
     CUniqueFd passwordRead(passwordPipe[0]);
-    CUniqueFd passwordWrite(passwordPipe[1]);
+    // The password goes only through the pipe, where pppd reads it up to the end. It is there
+    // before pppd starts (it fits a pipe's buffer), so that a pppd that ends at once never
+    // leaves a write to a pipe without a reader, which would end this program by SIGPIPE.
+    {
+        const CUniqueFd passwordWrite(passwordPipe[1]);
+        if (::write(passwordWrite.Get(), params.password.data(), params.password.size()) !=
+            static_cast<ssize_t>(params.password.size())) {
+            return ERROR_DIAL_SERVICE_MISSING;
+        }
+    }
     if (::pipe2(holdPipe, O_CLOEXEC) != 0) {
         return ERROR_DIAL_SERVICE_MISSING;
     }
@@ -152,10 +161,6 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
     logWrite.Reset();
     passwordRead.Reset();
     holdRead.Reset();
-    // The password goes only through the pipe; pppd reads it up to the end of the pipe.
-    [[maybe_unused]] const ssize_t written =
-        ::write(passwordWrite.Get(), params.password.data(), params.password.size());
-    passwordWrite.Reset();
 
     m_link = std::make_unique<Link>();
     m_link->handle = m_nextHandle++;
