@@ -1,9 +1,10 @@
-// The History file: any file content is loaded, one record is appended, and the file is loaded
-// again. No good line may be lost: the reload holds the first load's records and then exactly
-// the appended one.
+// The History file: any file content is read, one record is appended, and the file is read
+// again. No good line may be lost: the second reading holds the first one's records and exactly
+// the appended one, in order of start. The parser gives the same records whatever blocks the
+// file comes in, and the day sums add up to the records.
 //
 // Input: the first 20 bytes make the appended record (its times field by field, then the two
-// byte counts), the rest is the file as it was.
+// byte counts) and the block size, the rest is the file as it was.
 
 #include <unistd.h>
 
@@ -13,17 +14,37 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
+#include "stores/HistoryFile.h"
 #include "stores/TrafficHistory.h"
 
 namespace {
 
-bool SameRecord(const TrafficRecord& a, const TrafficRecord& b) {
-    return a.ftStart.dwHighDateTime == b.ftStart.dwHighDateTime &&
-           a.ftStart.dwLowDateTime == b.ftStart.dwLowDateTime &&
-           a.ftEnd.dwHighDateTime == b.ftEnd.dwHighDateTime &&
-           a.ftEnd.dwLowDateTime == b.ftEnd.dwLowDateTime && a.dwReceived == b.dwReceived &&
-           a.dwSent == b.dwSent;
+bool SameRecords(const std::vector<TrafficRecord>& a, const std::vector<TrafficRecord>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (TrafficRecordLine(a[i]) != TrafficRecordLine(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The day sums hold every record once, on the day it started.
+bool DaysAddUp(const CTrafficIndex& index) {
+    DayTraffic records;
+    for (const TrafficRecord& record : index.Records()) {
+        ++records.connections;
+        records.received += record.dwReceived;
+        records.sent += record.dwSent;
+    }
+    const DayTraffic days = index.Totals(0, UINT32_MAX);
+    return days.connections == records.connections && days.received == records.received &&
+           days.sent == records.sent &&
+           index.RecordsOfDays(0, UINT32_MAX).second == records.connections;
 }
 
 SYSTEMTIME TimeOf(const std::uint8_t* bytes) {
@@ -46,11 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                               ("qp715-fuzz-history-" + std::to_string(::getpid()));
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data + kRecordBytes),
-                  static_cast<std::streamsize>(size - kRecordBytes));
-    }
+    const std::string_view text(reinterpret_cast<const char*>(data + kRecordBytes),
+                                size - kRecordBytes);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     std::uint32_t received = 0;
     std::uint64_t sent = 0;
     std::memcpy(&received, data + 8, sizeof received);
@@ -58,19 +77,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CTrafficHistory first(file);
     first.LoadTrafficHistory();
+    if (!DaysAddUp(first.Index())) {
+        std::abort();
+    }
+    // The same text in blocks of 1 to 97 bytes.
+    const std::size_t block = 1 + data[0] % 97;
+    CHistoryParser parser;
+    for (std::size_t at = 0; at < text.size(); at += block) {
+        parser.Feed(text.substr(at, block));
+    }
+    if (!SameRecords(CTrafficIndex(parser.Finish()).Records(), first.Records())) {
+        std::abort();
+    }
+
     first.AppendTrafficRecord(TimeOf(data), TimeOf(data + 4), received, sent);
     CTrafficHistory again(file);
     again.LoadTrafficHistory();
-
-    const auto& before = first.Records();
-    const auto& after = again.Records();
-    if (after.size() != before.size()) {
+    if (!SameRecords(again.Records(), first.Records()) || !DaysAddUp(first.Index())) {
         std::abort();
-    }
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        if (!SameRecord(before[i], after[i])) {
-            std::abort();
-        }
     }
     std::filesystem::remove(file);
     return 0;

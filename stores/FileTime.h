@@ -26,3 +26,8 @@ SYSTEMTIME GetLocalTime();
 // Counts the given time (taken as it is, without any time-zone conversion) from 1601.
 // False, with the result left zero, for a time that is not a valid date from 1601 to 30827.
 bool SystemTimeToFileTime(const SYSTEMTIME& time, FILETIME* fileTime);
+
+// The time as one count of 100-nanosecond units.
+inline std::uint64_t FileTimeTicks(const FILETIME& time) {
+    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+}

@@ -7,6 +7,9 @@ inline constexpr const char* kSectionConfig = "CONFIG";
 inline constexpr const char* kValueAutoConnect = "AUTOCONNECT";
 inline constexpr const char* kAutoConnectOn = "YES";
 inline constexpr const char* kAutoConnectOff = "NO";
+// "YES" once the user has been told that the desktop has no notification area.
+inline constexpr const char* kValueNoTrayTold = "NOTRAYTOLD";
+inline constexpr const char* kTold = "YES";
 // Address that the APN trial pings through the module; empty means the default.
 inline constexpr const char* kValuePingTarget = "PINGTARGET";
 inline constexpr const char* kDefaultPingTarget = "8.8.8.8";

@@ -2,45 +2,81 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "stores/FileTime.h"
+#include "stores/FileWrites.h"
+#include "stores/HistoryFile.h"
+#include "stores/TrafficIndex.h"
 
-// One ended connection. The byte counts are 64 bits wide: a long LTE session passes 4 GiB.
-struct TrafficRecord {
-    FILETIME ftStart;
-    FILETIME ftEnd;
-    std::uint64_t dwReceived = 0;
-    std::uint64_t dwSent = 0;
-};
-
-// The traffic history: the records of the file "History" followed by those added in this run.
-// Each record is one line of six numbers separated by ";" and ended by CR LF:
-// start high;start low;end high;end low;received;sent. Byte counts below 2^31 are written as
-// they always were; larger ones as plain larger numbers. Older files wrote counts from 2^31 to
-// 2^32 as negative 32-bit numbers, which are read back as the count with the same 32 bits.
-// Only the window's thread uses it.
+// The traffic history: the records of the History file (when it has been read) and those this
+// program added, in order of their start, with their day sums. Adding a record never reads the
+// file: the record is appended to it and to what is in memory. Reading the whole file is for the
+// History window, which does it on a thread of its own (ReadHistoryFile) and hands the reading
+// over (Install). Only the window's thread uses it.
 class CTrafficHistory {
   public:
     explicit CTrafficHistory(std::filesystem::path file);
 
-    // Reads the file into the list. A missing file leaves the list empty; lines that do not
-    // hold six numbers are skipped.
+    // Reads the file now, on the caller's thread: Install(ReadHistoryFile(File())).
     void LoadTrafficHistory();
-    // Adds the record to the list and to the end of the file. Nothing already in the file is
-    // lost: a last line without a line break is ended first.
-    void AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end, std::uint64_t received,
-                             std::uint64_t sent);
+    // What a reading of the file found replaces what was read before; the records that this
+    // program added after the reading's end (or could not write) stay.
+    void Install(HistoryReading reading);
+    bool Loaded() const { return m_loaded; }
+    // Whether the file differs from the reading plus this program's own records since (another
+    // program wrote or replaced it): only then is a new reading needed. True before any reading.
+    bool FileChanged() const;
 
-    const std::vector<TrafficRecord>& Records() const { return m_records; }
+    // Adds the record to the list and, in one write, to the end of the file. Nothing already in
+    // the file is lost: a last line without a line break is ended first. A record that the file
+    // cannot take (no folder, a full disk) leaves the file as it was and stays in the list only;
+    // the user is told once (UserNotice::HistoryNotWritten). True when the file took it.
+    bool AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end, std::uint64_t received,
+                             std::uint64_t sent);
+    bool AppendRecord(const TrafficRecord& record);
+
+    // The records read and added, by start, with their day sums.
+    const CTrafficIndex& Index() const { return m_index; }
+    const std::vector<TrafficRecord>& Records() const { return m_index.Records(); }
     const std::filesystem::path& File() const { return m_file; }
 
+    // Called after every change of the records; the number is for StopListening.
+    int Listen(std::function<void()> listener);
+    void StopListening(int id);
+
   private:
+    void Changed();
+    // Whether the append went onto the file as expected (no other program wrote in between).
+    bool Continues(const Appended& appended) const;
+
+    // A record added by this program: where the file took it, if it did.
+    struct Added {
+        TrafficRecord record;
+        std::optional<Appended> appended;
+    };
+
     std::filesystem::path m_file;
-    std::vector<TrafficRecord> m_records;
+    CTrafficIndex m_index;
+    bool m_loaded = false;
+    // The file as the last reading left it, followed by this program's appends since.
+    std::optional<FileStamp> m_expected;
+    // This run's records that no reading has covered yet.
+    std::vector<Added> m_added;
+    std::map<int, std::function<void()>> m_listeners;
+    int m_nextListener = 0;
 };
 
-// The process's history in the user's data folder, loaded at the first call.
+// "History" in the user's data folder; empty when there is no such folder (nothing is written
+// then, and the user is told so at the first record).
+std::filesystem::path HistoryFile();
+// The process's history (HistoryFile), made at the first call; the file is not read by it.
 CTrafficHistory& GetTrafficHistory();
-// Frees the list; a later GetTrafficHistory loads it again.
+// The same, for a holder that may outlive FreeTrafficHistory (the History window).
+std::shared_ptr<CTrafficHistory> SharedTrafficHistory();
+// Lets go of the process's history; a later call makes a new one.
 void FreeTrafficHistory();

@@ -8,7 +8,6 @@
 #include "modem/ModemEvents.h"
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"
-#include "stores/TrafficHistory.h"
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/StatisticsText.h"
@@ -88,12 +87,16 @@ void CMyUmbrixDlg::OnBnClickedConnect() {
         return;
     }
     OpenModem();
-    if (!m_pModem || g_bRasConnected || g_bRasDialing) {
+    if (!m_pModem) {
+        SetStatus("No modem");
+        return;
+    }
+    if (g_bRasConnected || g_bRasDialing) {
         return;
     }
     // The APN is no dial parameter (it lives in the module), but a dial without one is futile.
     if (m_view.GetText(IDC_APN).empty()) {
-        m_view.MessageBox("Please enter APN!", "Error");
+        MessageBox("Please enter APN!", "Error");
         ShowDetail();
         return;
     }
@@ -148,6 +151,7 @@ void CMyUmbrixDlg::OnRasConnected() {
     m_dwBytesReceived = 0;
     m_dwBytesSent = 0;
     m_bConnectionOpen = true;
+    m_journal.Begin(m_stConnectStart);
     SaveWorkingApn();
 }
 
@@ -196,7 +200,7 @@ void CMyUmbrixDlg::OnRasError(unsigned error) {
 }
 
 void CMyUmbrixDlg::ShowRasError(unsigned error) {
-    m_view.MessageBox(RasApi().GetErrorString(error).value_or(""), "Error");
+    MessageBox(RasApi().GetErrorString(error).value_or(""), "Error");
 }
 
 void CMyUmbrixDlg::EndTrafficRecord() {
@@ -204,9 +208,11 @@ void CMyUmbrixDlg::EndTrafficRecord() {
         return;
     }
     m_bConnectionOpen = false;
+    // No speed is left standing from a connection that is gone.
+    m_view.SetText(IDC_RECV_SPEED, kNoSpeed);
+    m_view.SetText(IDC_SEND_SPEED, kNoSpeed);
     m_stConnectEnd = GetLocalTime();
-    GetTrafficHistory().AppendTrafficRecord(m_stConnectStart, m_stConnectEnd, m_dwBytesReceived,
-                                            m_dwBytesSent);
+    m_journal.Record(m_stConnectStart, m_stConnectEnd, m_dwBytesReceived, m_dwBytesSent);
 }
 
 bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
@@ -215,10 +221,12 @@ bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
             m_view.SetText(IDC_DURATION, FormatDuration(value));
             break;
         case MODEM_EVENT_RECV_SPEED:
-            m_view.SetText(IDC_RECV_SPEED, FormatSpeed(value));
-            break;
         case MODEM_EVENT_SEND_SPEED:
-            m_view.SetText(IDC_SEND_SPEED, FormatSpeed(value));
+            // A tick of the monitor that was under way when the connection ended shows nothing.
+            if (m_bConnectionOpen) {
+                m_view.SetText(code == MODEM_EVENT_RECV_SPEED ? IDC_RECV_SPEED : IDC_SEND_SPEED,
+                               FormatSpeed(value));
+            }
             break;
         case MODEM_EVENT_RECV_BYTES:
         case MODEM_EVENT_SEND_BYTES:
@@ -227,6 +235,9 @@ bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
                 const bool received = code == MODEM_EVENT_RECV_BYTES;
                 m_view.SetText(received ? IDC_RECEIVED : IDC_SENT, *text);
                 (received ? m_dwBytesReceived : m_dwBytesSent) = static_cast<std::uint64_t>(value);
+                if (m_bConnectionOpen) {
+                    m_journal.Update(m_dwBytesReceived, m_dwBytesSent);
+                }
             }
             break;
         default:
@@ -237,7 +248,7 @@ bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
 
 void CMyUmbrixDlg::OnBnClickedApply() {
     if (m_nConnectState != CONNSTATE_IDLE) {
-        m_view.MessageBox("Please disconnect before APN setting", "Error");
+        MessageBox("Please disconnect before APN setting", "Error");
         return;
     }
     const std::string apn = m_view.GetText(IDC_APN);
@@ -245,7 +256,7 @@ void CMyUmbrixDlg::OnBnClickedApply() {
     const std::string password = m_view.GetText(IDC_PASSWORD);
     // An APN that cannot stand in the module's command is neither sent nor stored.
     if (!apn.empty() && !FormatAtCommand("AT+CGDCONT=1,\"IPV4V6\",\"%S\"\r\n", apn)) {
-        m_view.MessageBox(
+        MessageBox(
             "The APN may not hold quotes or control characters and has at most 101 characters.",
             "Error");
         return;

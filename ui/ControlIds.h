@@ -64,3 +64,17 @@ enum TrayCommand : int {
     ID_TRAY_HISTORY = 32775,  // the traffic history window
     ID_TRAY_ABOUT = 32772,    // the About box (no system menu to carry it on Linux)
 };
+
+// An entry of a menu: its command and text; command 0 is a separator.
+struct MenuEntry {
+    int command;
+    const char* text;
+};
+// The tray icon's menu and the window's context menu, in order. Both have Exit: without a
+// notification area the window's menu is the one that ends the program.
+inline constexpr MenuEntry kTrayMenu[] = {
+    {ID_TRAY_SHOW, "Show"}, {ID_TRAY_HISTORY, "History"}, {0, ""}, {ID_TRAY_EXIT, "Exit"}};
+inline constexpr MenuEntry kContextMenu[] = {{ID_TRAY_ABOUT, "About Umbrix..."},
+                                             {ID_TRAY_HISTORY, "History"},
+                                             {0, ""},
+                                             {ID_TRAY_EXIT, "Exit"}};

@@ -23,6 +23,8 @@ constexpr unsigned WM_APP = 0x8000;
 constexpr unsigned WM_REOPEN_MODEM = WM_APP + 1;
 // Something the user must be told once (a UserNotice in code), from whichever thread found it.
 constexpr unsigned WM_USER_NOTICE = WM_APP + 2;
+// The start has ended and the window is shown: what the start tells without holding it up.
+constexpr unsigned WM_AFTER_START = WM_APP + 3;
 
 // One message for the window: WM_MODEM_EVENT (code, value or text), WM_RASDIAL_EVENT (state
 // in code, error in value), WM_DEVICECHANGE (event in code, the device's port in text) or one

@@ -6,6 +6,7 @@
 #include "modem/ModemEvents.h"
 #include "modem/ResponseFields.h"
 #include "text/Utf8.h"
+#include "ui/CodeEntry.h"
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"
 
@@ -105,12 +106,12 @@ void CMyUmbrixDlg::OnModemEvent(int code, std::int64_t value,
             break;
         case MODEM_EVENT_APN_NOT_FOUND:
             m_bApnSearchEnded = true;
-            m_view.MessageBox("Can not find APN automatically!.", "Error");
+            MessageBox("Can not find APN automatically!.", "Error");
             m_view.EnableControl(IDC_CONNECT, true);
             ShowDetail();
             break;
         case MODEM_EVENT_NO_SIM:
-            m_view.MessageBox("Sim card not insert!", "Error");
+            MessageBox("Sim card not insert!", "Error");
             PostToSelf(WM_CLOSE);
             break;
         case MODEM_EVENT_CODE_ATTEMPTS:
@@ -181,16 +182,21 @@ void CMyUmbrixDlg::OnPinRequired() {
     }
     // The SIM asks again after a start that sent the PIN: that PIN was refused and is never
     // sent again by itself (a SIM blocks after a few wrong ones).
-    if (m_bStartedWithPin) {
+    const bool refused = m_bStartedWithPin;
+    if (refused) {
         m_strPin.clear();
         m_bStartedWithPin = false;
     }
-    const auto pin = m_view.AskPin(m_nCodeAttempts);
+    std::optional<std::string> pin;
+    {
+        CModalScope scope(*this);
+        pin = m_view.AskPin(m_nCodeAttempts, refused);
+    }
     if (!pin) {
         return;  // Cancel: the modem object and the PIN stay as they are
     }
     if (!IsSimCode(*pin)) {
-        m_view.MessageBox("The PIN is 4 to 8 digits.", "Error");
+        MessageBox("The PIN is 4 to 8 digits.", "Error");
         return;
     }
     m_strPin = *pin;
@@ -204,16 +210,20 @@ void CMyUmbrixDlg::OnPukRequired() {
     }
     m_strPin.clear();
     m_bStartedWithPin = false;
-    m_view.MessageBox(
+    MessageBox(
         "The SIM card is blocked after too many wrong PINs. Enter its PUK (from the SIM card's "
         "papers) and choose a new PIN.",
         "Error");
-    const auto entry = m_view.AskPuk(m_nCodeAttempts);
+    std::optional<PukEntry> entry;
+    {
+        CModalScope scope(*this);
+        entry = m_view.AskPuk(m_nCodeAttempts);
+    }
     if (!entry) {
         return;
     }
-    if (entry->puk.size() != 8 || !IsSimCode(entry->puk) || !IsSimCode(entry->newPin)) {
-        m_view.MessageBox("The PUK is 8 digits and the new PIN 4 to 8 digits.", "Error");
+    if (const char* problem = PukEntryProblem(entry->puk, entry->newPin, entry->newPin)) {
+        MessageBox(problem, "Error");
         return;
     }
     m_puk = entry;
@@ -221,11 +231,28 @@ void CMyUmbrixDlg::OnPukRequired() {
     PostToSelf(WM_REOPEN_MODEM);
 }
 
+void CMyUmbrixDlg::ForgetModemStatus() {
+    m_view.SetText(IDC_OPERATOR, "NA");
+    m_view.SetText(IDC_NETWORK_TYPE, "NA");
+    m_view.SetText(IDC_SIGNAL, "No Signal");
+    m_view.SetText(IDC_SIGNAL_PERCENT, "N/A");
+    if (m_pTrayIcon) {
+        m_pTrayIcon->ShowNoService();
+    }
+    m_strTipOperator.clear();
+    m_strTipNetwork.clear();
+    m_strTipSignal.clear();
+    UpdateToolTip();
+}
+
 void CMyUmbrixDlg::UpdateToolTip() {
     if (!m_pTrayIcon) {
         return;
     }
     std::string tip = "QP-715";
+    if (m_bNoModem) {
+        tip += "\nNo modem";
+    }
     for (const std::string* part : {&m_strTipOperator, &m_strTipNetwork, &m_strTipSignal}) {
         if (!part->empty()) {
             tip += "\n" + *part;

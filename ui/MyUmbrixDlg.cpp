@@ -10,12 +10,15 @@
 #include "stores/TrafficHistory.h"
 #include "stores/UserNotices.h"
 #include "ui/ControlIds.h"
+#include "ui/StatisticsText.h"
 
 namespace {
 
 constexpr std::uint32_t kGreen = 0x008000;
 
-// The custom texts as start-up sets them: text, colour, height, weight, right-aligned.
+// The custom texts as start-up sets them: text, colour, height, weight, right-aligned, and
+// whether a text too long for one line ends in an ellipsis (texts that the modem or the dial-up
+// service choose).
 struct CustomTextSetup {
     int id;
     const char* text;
@@ -23,17 +26,18 @@ struct CustomTextSetup {
     int height;
     int weight;
     bool right;
+    bool elide = false;
 };
 constexpr CustomTextSetup kCustomTexts[] = {
     {IDC_OPERATOR_CAPTION, "Operator:", 0x006400, 15, 400, false},
-    {IDC_OPERATOR, "NA", 0x000000, 30, 900, false},
+    {IDC_OPERATOR, "NA", 0x000000, 30, 900, false, true},
     {IDC_DOWNLOAD_CAPTION, "Download:", 0x000000, 15, 400, true},
-    {IDC_RECV_SPEED, "0", kGreen, 30, 900, true},
+    {IDC_RECV_SPEED, kNoSpeed, kGreen, 30, 900, true},
     {IDC_UPLOAD_CAPTION, "Upload", 0x000000, 15, 400, true},
-    {IDC_SEND_SPEED, "0", 0x0F0F78, 30, 900, true},
+    {IDC_SEND_SPEED, kNoSpeed, 0x0F0F78, 30, 900, true},
     {IDC_RECEIVED, "0 KB", 0x000000, 15, 400, false},
     {IDC_SENT, "0 KB", 0x000000, 15, 400, false},
-    {IDC_STATUS, "Disconnected", 0x131339, 15, 900, true},
+    {IDC_STATUS, "Disconnected", 0x131339, 15, 900, true, true},
     {IDC_DOWNLOADED_CAPTION, "Downloaded:", kGreen, 15, 400, false},
     {IDC_UPLOADED_CAPTION, "Uploaded:", kGreen, 15, 400, false},
     {IDC_USER_NAME_CAPTION, "User Name:", kGreen, 15, 400, false},
@@ -61,7 +65,7 @@ CMyUmbrixDlg::CMyUmbrixDlg(IUmbrixView& view, ITrayArea& tray, CMessageLoop& loo
                            IDeviceList& devices)
     : m_view(view), m_trayArea(tray), m_loop(loop), m_devices(devices) {
     // A dial that cannot start says why in a box of the window.
-    InstallErrorBox([this](const std::string& text) { m_view.MessageBox(text, "Error"); });
+    InstallErrorBox([this](const std::string& text) { MessageBox(text, "Error"); });
 }
 
 CMyUmbrixDlg::~CMyUmbrixDlg() {
@@ -88,11 +92,16 @@ void CMyUmbrixDlg::OnMessage(const WindowMessage& message) {
             OnClose();
             break;
         case WM_REOPEN_MODEM:
+            // After the PIN or PUK dialog: the window shows the modem's new start.
             CloseModem();
             OpenModem();
+            BringToFront();
             break;
         case WM_USER_NOTICE:
-            m_view.MessageBox(UserNoticeText(static_cast<UserNotice>(message.code)), "QP-715");
+            m_view.ShowNotice(UserNoticeText(static_cast<UserNotice>(message.code)), "QP-715");
+            break;
+        case WM_AFTER_START:
+            OnAfterStart();
             break;
         default:
             break;
@@ -105,16 +114,18 @@ void CMyUmbrixDlg::PostToSelf(unsigned message) {
 
 void CMyUmbrixDlg::OnInitDialog() {
     m_bTrayAvailable = m_trayArea.Available();
+    // Without a notification area a hidden window could not be brought back: the window is then
+    // a normal one, which stays in view and which its close box ends.
+    m_view.SetNormalWindow(!m_bTrayAvailable);
     m_bMouseTracking = false;
-    if (m_bTrayAvailable) {
-        m_view.SetTimer(TIMER_AUTOHIDE, kAutoHidePeriodMs);
-    }
+    SetAutoHide(true);
     for (const CustomTextSetup& setup : kCustomTexts) {
         TextStyle style;
         style.colour = setup.colour;
         style.height = setup.height;
         style.weight = setup.weight;
         style.right = setup.right;
+        style.elide = setup.elide;
         m_view.SetTextStyle(setup.id, style);
         m_view.SetText(setup.id, setup.text);
     }
@@ -125,36 +136,41 @@ void CMyUmbrixDlg::OnInitDialog() {
     ShowDetail();
     PlaceNearTaskbar();
     HideDetail();
+    m_view.ShowWindow(true);  // in view before anything the start has to say
 
     m_pTrayIcon = std::make_unique<CTrayIcon>(m_trayArea);
-    const bool trayShown = m_pTrayIcon->AddIcon();
-    UpdateToolTip();
+    m_pTrayIcon->AddIcon();
 
     OpenModem();
     if (!m_pModem) {
-        m_view.MessageBox("No Modem Found!!", "Error");
+        MessageBox("No Modem Found!!", "Error");
         PostToSelf(WM_CLOSE);
         return;
     }
     if (m_pModem->m_bPortInUse) {
         // Two dialogues on one port would answer each other's commands.
-        m_view.MessageBox(
-            "The modem's port " + m_pModem->GetPortName() + " is in use by another program.",
-            "Error");
+        MessageBox("The modem's port " + m_pModem->GetPortName() + " is in use by another program.",
+                   "Error");
         PostToSelf(WM_CLOSE);
         return;
     }
     m_bAutoConnectPending =
         AppProfile().GetProfileString(kSectionConfig, kValueAutoConnect) == kAutoConnectOn;
     m_view.SetChecked(IDC_AUTO_START, m_bAutoConnectPending);
-    if (!trayShown) {
-        // Without a notification area a hidden window could not be brought back: it stays.
-        // Said last: a box lets the window's other messages in, and the start comes first.
-        m_view.MessageBox(
-            "This desktop has no notification area, so the window stays shown: it cannot "
-            "hide itself in the tray.",
-            "QP-715");
+    PostToSelf(WM_AFTER_START);
+}
+
+void CMyUmbrixDlg::OnAfterStart() {
+    IProfile& profile = AppProfile();
+    if (m_bTrayAvailable || profile.GetProfileString(kSectionConfig, kValueNoTrayTold) == kTold) {
+        return;
     }
+    // Once: the next start without a notification area says nothing.
+    profile.WriteProfileString(kSectionConfig, kValueNoTrayTold, kTold);
+    m_view.ShowNotice(
+        "This desktop has no notification area, so the window stays in view instead of hiding "
+        "there. Its close box, or \"Exit\" in its menu (right click), ends the program.",
+        "QP-715");
 }
 
 void CMyUmbrixDlg::PlaceNearTaskbar() {
@@ -208,12 +224,51 @@ void CMyUmbrixDlg::OnBnClickedAutoStart() {
         m_view.IsChecked(IDC_AUTO_START) ? kAutoConnectOn : kAutoConnectOff);
 }
 
+CMyUmbrixDlg::CModalScope::CModalScope(CMyUmbrixDlg& window) : m_window(window) {
+    if (m_window.m_nModalDepth++ == 0) {
+        m_window.m_bAutoHideAfterModal = m_window.m_bAutoHideArmed;
+        m_window.m_bAutoHideArmed = false;
+        m_window.m_view.KillTimer(TIMER_AUTOHIDE);
+    }
+    // A dialog of a hidden or minimised window comes with the window.
+    if (!m_window.m_view.IsWindowShown()) {
+        m_window.m_view.ShowWindow(true);
+    }
+    m_window.m_view.Restore();
+}
+
+CMyUmbrixDlg::CModalScope::~CModalScope() {
+    if (--m_window.m_nModalDepth == 0 && m_window.m_bAutoHideAfterModal) {
+        m_window.m_bAutoHideAfterModal = false;
+        m_window.SetAutoHide(true);
+    }
+}
+
+void CMyUmbrixDlg::MessageBox(const std::string& text, const std::string& caption) {
+    CModalScope scope(*this);
+    m_view.MessageBox(text, caption);
+}
+
 void CMyUmbrixDlg::OnEscape() {
     // Escape tucks the window away as the auto-hide does; it never ends the program, which
     // would leave a connection without its hang-up.
     if (m_bTrayAvailable) {
         m_view.ShowWindow(false);
     }
+}
+
+void CMyUmbrixDlg::OnCloseBox() {
+    if (m_bTrayAvailable) {
+        OnEscape();  // the tray brings it back
+        return;
+    }
+    if (m_nConnectState == CONNSTATE_CONNECTED) {
+        CModalScope scope(*this);
+        if (!m_view.AskYesNo("The connection is up. Hang it up and end the program?", "QP-715")) {
+            return;
+        }
+    }
+    PostToSelf(WM_CLOSE);
 }
 
 void CMyUmbrixDlg::OnSize() {
@@ -239,9 +294,11 @@ void CMyUmbrixDlg::OnCommand(int id) {
         case ID_TRAY_HISTORY:
             m_view.ShowHistory();
             break;
-        case ID_TRAY_ABOUT:
+        case ID_TRAY_ABOUT: {
+            CModalScope scope(*this);
             m_view.ShowAbout();
             break;
+        }
         default:
             break;
     }
@@ -253,6 +310,8 @@ void CMyUmbrixDlg::OpenModem() {
     }
     CModemFinder finder(m_devices);
     m_pModem = finder.FindModem();
+    m_bNoModem = !m_pModem;
+    UpdateToolTip();
     if (!m_pModem) {
         return;
     }
@@ -281,8 +340,7 @@ void CMyUmbrixDlg::CloseModem() {
         // that is gone.
         m_loop.DiscardModemEvents();
     }
-    m_view.SetText(IDC_SIGNAL, "No Signal");
-    m_view.SetText(IDC_SIGNAL_PERCENT, "N/A");
+    ForgetModemStatus();
 }
 
 void CMyUmbrixDlg::OnClose() {

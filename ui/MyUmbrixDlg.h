@@ -7,6 +7,7 @@
 
 #include "modem/DeviceList.h"
 #include "modem/EHSxModem.h"
+#include "stores/ConnectionJournal.h"
 #include "stores/FileTime.h"
 #include "ui/MessageLoop.h"
 #include "ui/TrayIcon.h"
@@ -55,6 +56,8 @@ class CMyUmbrixDlg {
     void OnBnClickedAutoStart();
     void OnBnClickedApply();
     void OnEscape();
+    // The window manager's close (the close box, Alt+F4).
+    void OnCloseBox();
     void OnActivateOtherInstance();
     void OnClose();
     void OnDestroy();
@@ -89,6 +92,26 @@ class CMyUmbrixDlg {
     std::string m_strPin;  // the SIM PIN last typed; in memory only
 
   private:
+    // Keeps the window in view with one of its modal dialogs: the window is shown, and its
+    // auto-hide waits until the last dialog has closed.
+    class CModalScope {
+      public:
+        explicit CModalScope(CMyUmbrixDlg& window);
+        ~CModalScope();
+        CModalScope(const CModalScope&) = delete;
+        CModalScope& operator=(const CModalScope&) = delete;
+
+      private:
+        CMyUmbrixDlg& m_window;
+    };
+
+    // The window's message box, in view (CModalScope).
+    void MessageBox(const std::string& text, const std::string& caption);
+    // Starts or stops the auto-hide timer. While a modal dialog is open it does not run; a start
+    // asked for meanwhile happens when the dialog closes.
+    void SetAutoHide(bool on);
+    // What start-up tells the user once the window is shown.
+    void OnAfterStart();
     // What a text event does beyond showing its text.
     void OnModemText(int code, const std::string& text);
     void OnSignalLevel(std::int64_t level);
@@ -110,9 +133,12 @@ class CMyUmbrixDlg {
     void RestartReconnectTimer();
     // The dial of the entry with the user name and password of the fields; true when it runs.
     bool Dial();
-    // Ends the record of the connection that is up, if one is: one record per connection that
-    // reached RASCS_Connected, whichever way it ends.
+    // Ends the connection that is up, if one is: its speeds read 0 and it gets its record, one
+    // per connection that reached RASCS_Connected, whichever way it ends.
     void EndTrafficRecord();
+    // Nothing known about a modem any more: operator, network, signal and tray picture as at
+    // the start.
+    void ForgetModemStatus();
     void UpdateToolTip();
     void PostToSelf(unsigned message);
 
@@ -123,8 +149,17 @@ class CMyUmbrixDlg {
 
     bool m_bTrayAvailable = true;
     bool m_bClosing = false;
+    // Modal dialogs open now, whether the auto-hide timer runs, and whether it is to run once the
+    // dialogs have closed.
+    int m_nModalDepth = 0;
+    bool m_bAutoHideArmed = false;
+    bool m_bAutoHideAfterModal = false;
+    // The modem is gone or none was found: the tooltip says so.
+    bool m_bNoModem = false;
     // A connection reached RASCS_Connected and has no traffic record yet.
     bool m_bConnectionOpen = false;
+    // Its record as it stands, kept on disk against a crash until the record is written.
+    CConnectionJournal m_journal;
     // The modem object in use: its dial-up port (for its removal notice), whether it was started
     // with the PIN, whether it has said anything since the last reconnect step, and whether its
     // APN search has ended without an APN.

@@ -6,6 +6,9 @@
 
 // How the window shows the connection's statistics.
 
+// The speeds while no connection is up, as at the start.
+inline constexpr const char* kNoSpeed = "0";
+
 // "%02d:%02d:%02d": hours take more digits from 100 hours on (360000 s is "100:00:00").
 std::string FormatDuration(std::int64_t seconds);
 // "%.1f kb/s" in units of 1024 bytes per second (1536 is "1.5 kb/s"); a negative value, a

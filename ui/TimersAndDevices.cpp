@@ -4,25 +4,42 @@
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"
 
+void CMyUmbrixDlg::SetAutoHide(bool on) {
+    if (on && (!m_bTrayAvailable || m_bClosing)) {
+        return;  // without a notification area a hidden window could not come back
+    }
+    if (m_nModalDepth > 0) {
+        m_bAutoHideAfterModal = on;
+        return;
+    }
+    m_bAutoHideArmed = on;
+    if (on) {
+        m_view.SetTimer(TIMER_AUTOHIDE, kAutoHidePeriodMs);
+    } else {
+        m_view.KillTimer(TIMER_AUTOHIDE);
+    }
+}
+
 void CMyUmbrixDlg::OnMouseMove() {
     if (!m_bMouseTracking && m_view.TrackPointerLeave()) {
         m_bMouseTracking = true;
-        m_view.KillTimer(TIMER_AUTOHIDE);
+        SetAutoHide(false);
     }
 }
 
 void CMyUmbrixDlg::OnMouseLeave() {
     m_bMouseTracking = false;
-    if (m_bTrayAvailable) {
-        m_view.SetTimer(TIMER_AUTOHIDE, kAutoHidePeriodMs);
-    }
+    SetAutoHide(true);
 }
 
 void CMyUmbrixDlg::OnTimer(int id) {
     if (id == TIMER_AUTOHIDE) {
+        if (m_nModalDepth > 0) {
+            return;  // an expiry that was under way when a dialog opened
+        }
         // Once per start: a window brought back stays until the pointer has come and gone.
         m_view.ShowWindow(false);
-        m_view.KillTimer(TIMER_AUTOHIDE);
+        SetAutoHide(false);
     } else if (id == TIMER_RECONNECT) {
         OnReconnectTimer();
     }
@@ -67,6 +84,8 @@ void CMyUmbrixDlg::OnDeviceChange(unsigned event, const std::string& port) {
             return;
         }
         CloseModem();
+        m_bNoModem = true;
+        UpdateToolTip();
         m_nConnectState = CONNSTATE_WAITING;
         SetStatus("Waiting");
         RestartReconnectTimer();

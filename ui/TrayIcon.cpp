@@ -45,6 +45,14 @@ void CTrayIcon::UpdateIcon() {
     }
 }
 
+void CTrayIcon::ShowNoService() {
+    m_nNetworkClass = kNetworkClassAtStart;
+    m_nSignalPercent = 0;
+    if (m_bAdded) {
+        m_area.Modify(kNoServiceIcon);
+    }
+}
+
 void CTrayIcon::SetToolTip(const std::string& text) {
     if (m_bAdded) {
         m_area.SetToolTip(text);

@@ -10,6 +10,8 @@
 class CTrayIcon {
   public:
     static constexpr int kNoServiceIcon = 146;
+    // The bars are dark blue until the first network type is known.
+    static constexpr int kNetworkClassAtStart = 4;
 
     explicit CTrayIcon(ITrayArea& area) : m_area(area) {}
     // Removes the icon.
@@ -21,13 +23,15 @@ class CTrayIcon {
     bool AddIcon();
     // Shows the picture for m_nNetworkClass and m_nSignalPercent.
     void UpdateIcon();
+    // Back to the start: no network known, the no-service picture.
+    void ShowNoService();
     void SetToolTip(const std::string& text);
 
     // The picture (icon id) for a network class (a MODEM_EVENT_NETWORK_TYPE value, 4 before the
     // first) and a signal percentage.
     static int IconFor(int networkClass, unsigned signalPercent);
 
-    int m_nNetworkClass = 4;
+    int m_nNetworkClass = kNetworkClassAtStart;
     unsigned m_nSignalPercent = 0;
 
   private:

@@ -15,7 +15,9 @@ struct ScreenRect {
 };
 
 // How a custom text paints itself (a CCustomStatic): colour as 0xRRGGBB, the font's face, its
-// height in pixels (not scaled with the screen) and weight (400 normal, 900 heavy).
+// height in pixels and weight (400 normal, 900 heavy). A text wraps at word boundaries and shows
+// the lines that fit whole; with elide it is one line that ends in an ellipsis when it does not
+// fit. Either way a text that is not shown whole is the control's tooltip.
 struct TextStyle {
     std::uint32_t colour = 0x000000;
     std::string face = "Segoe UI";
@@ -24,6 +26,7 @@ struct TextStyle {
     bool italic = false;
     bool center = false;
     bool right = false;  // when not centred
+    bool elide = false;
     bool operator==(const TextStyle&) const = default;
 };
 
@@ -57,12 +60,17 @@ class IUmbrixView {
     virtual void ResizeWindow(int width, int height) = 0;
     virtual void MoveWindow(int x, int y) = 0;
     virtual void ShowWindow(bool shown) = 0;
+    virtual bool IsWindowShown() = 0;
     virtual bool IsMinimized() = 0;
     // Raises the window above others, gives it the focus and undoes a minimise.
     virtual void Activate() = 0;
     virtual void Restore() = 0;
     // Asks for a notice when the pointer leaves the window; false when none can be had.
     virtual bool TrackPointerLeave() = 0;
+    // A normal window has a taskbar entry and the window manager's close and minimise boxes (for
+    // a desktop without a notification area); otherwise it is a tool window without them. Set
+    // before the window is first shown.
+    virtual void SetNormalWindow(bool normal) = 0;
 
     // Timers by id (ui/ControlIds.h): setting one that runs starts its period again.
     virtual void SetTimer(int id, int periodMs) = 0;
@@ -70,14 +78,19 @@ class IUmbrixView {
 
     // Modal boxes and dialogs; each returns when the user has closed it.
     virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+    // A question with Yes and No: true for Yes.
+    virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
     // The PIN dialog (masked): the PIN typed (4 to 8 digits), or nothing on Cancel.
-    // attemptsLeft is shown when the module told it.
-    virtual std::optional<std::string> AskPin(std::optional<int> attemptsLeft) = 0;
+    // attemptsLeft is shown when the module told it; refused says that the last PIN sent was not
+    // accepted.
+    virtual std::optional<std::string> AskPin(std::optional<int> attemptsLeft, bool refused) = 0;
     // The PUK dialog (both masked): the PUK (8 digits) and a new PIN, or nothing on Cancel.
     virtual std::optional<PukEntry> AskPuk(std::optional<int> attemptsLeft) = 0;
     virtual void ShowAbout() = 0;
     // The traffic history window (not modal; a second call brings it to the front).
     virtual void ShowHistory() = 0;
+    // A box the user reads while the window goes on (not modal): it returns at once.
+    virtual void ShowNotice(const std::string& text, const std::string& caption) = 0;
 
     // Ends the window's life (the program ends with it).
     virtual void EndDialog() = 0;

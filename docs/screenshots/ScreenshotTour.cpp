@@ -151,7 +151,7 @@ void ConnectionTour() {
     Require(history != nullptr, "the History window");
     auto* records = history->findChild<QAbstractItemView*>("Records");
     Require(RunUntil([&] {
-                return history->isVisible() && records != nullptr &&
+                return history->isVisible() && !history->Loading() && records != nullptr &&
                        records->model()->rowCount() > 0;
             }),
             "the History's records");
@@ -207,13 +207,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("qp715-manager");
     QApplication::setWindowIcon(ProgramIcon());
     QApplication::setQuitOnLastWindowClosed(false);
-    InstallFontSubstitutes();
-    // Notices that the tour does not picture are told on standard error and closed.
-    CDialogDriver notices("MessageBox", [](QWidget* box) {
+    // Boxes and notices that the tour does not picture are told on standard error and closed.
+    const auto tell = [](QWidget* box) {
         std::cerr << "screenshot-tour: a notice: "
                   << static_cast<QMessageBox*>(box)->text().toStdString() << "\n";
         static_cast<QDialog*>(box)->accept();
-    });
+    };
+    CDialogDriver boxes("MessageBox", tell);
+    CDialogDriver notices("Notice", tell);
     try {
         ConnectionTour();
         PinTour();

@@ -105,3 +105,47 @@ TEST_F(CustomStaticTest, AlignsRightAndCentredAsItsStyleSays) {
     EXPECT_GT(centred, 60);
     EXPECT_GT(right, centred + 40);
 }
+
+// A text too long for the control shows the lines that fit whole (or, with elide, one line that
+// ends in an ellipsis) and is the control's tooltip; a text that fits shows as it is.
+TEST_F(CustomStaticTest, ShowsTheLinesThatFitWholeAndTheFullTextAsItsTooltip) {
+    struct Case {
+        QString text;
+        bool elide;
+        qsizetype lines;  // shown
+        bool whole;
+    };
+    const QString longName = "Telef\u00f3nica O2 Deutschland GmbH und Co. OHG";
+    const QString longWord = "Donaudampfschifffahrtsgesellschaftskapit\u00e4n";
+    const Case cases[] = {
+        {"Telekom.de", false, 1, true}, {"Telekom.de", true, 1, true},
+        {longName, false, 2, false},  // two lines fit the control's height
+        {longName, true, 1, false},     {longWord, false, 1, false},
+        {"", false, 0, true},
+    };
+    const QFontMetrics metrics(text->Font());
+    ASSERT_EQ(text->height() / metrics.height(), 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + (c.elide ? " elided" : ""));
+        TextStyle style = text->Style();
+        style.elide = c.elide;
+        text->SetStyle(style);
+        text->SetText(c.text);
+        const QStringList& lines = text->ShownLines();
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(text->IsWhole(), c.whole);
+        EXPECT_EQ(text->toolTip(), c.whole ? QString() : c.text);
+        if (c.whole) {
+            EXPECT_EQ(lines.join(' '), c.text);
+        }
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), text->width()) << line.toStdString();
+            // A line cut short ends in an ellipsis; a wrapped one is the text's next words.
+            if (!c.text.contains(line)) {
+                EXPECT_TRUE(line.endsWith(QChar(0x2026))) << line.toStdString();
+            }
+        }
+        // What the control paints is those lines.
+        EXPECT_EQ(InkedColumns() > 0, c.lines > 0);
+    }
+}

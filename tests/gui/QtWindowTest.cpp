@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <fstream>
 
+#include "stores/TrafficHistory.h"
 #include "tests/gui/GuiWait.h"
 #include "tests/support/Files.h"
 #include "tests/support/ListedDevices.h"
@@ -16,6 +21,7 @@
 #include "ui/DialogTemplate.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/platform/PlatformServices.h"
+#include "ui/qt/CustomStatic.h"
 #include "ui/qt/HistoryWnd.h"
 #include "ui/qt/QtTrayArea.h"
 #include "ui/qt/QtUmbrixView.h"
@@ -161,24 +167,38 @@ TEST(QtWindow, ControlsSitWhereTheTemplatePutsThemInTabOrder) {
     EXPECT_FALSE(window.view.windowFlags() & Qt::WindowMinMaxButtonsHint);
 }
 
+// A wrong PIN first: the dialog comes back saying so. Meanwhile the window stays in view with its
+// dialog (it was hidden when the modem asked), and it is shown once the PIN is in.
 TEST(QtWindow, ThePinTypedInTheDialogUnlocksTheSimThroughToTheApn) {
     CQtWindowOnSimulator window("sim pin 1234\n");
-    QString attempts;
+    QStringList attempts;
+    QStringList refused;
+    bool windowShown = true;
+    bool autoHideRuns = false;
     CDialogDriver driver("PinDialog", [&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Enter Pin Code");
+        windowShown &= window.view.isVisible();
+        autoHideRuns |= window.view.TimerRuns(TIMER_AUTOHIDE);
         auto* pin = dialog->findChild<QLineEdit*>("Pin");
         EXPECT_EQ(pin->echoMode(), QLineEdit::Password);
-        if (auto* label = dialog->findChild<QLabel*>("Attempts")) {
-            attempts = label->text();
-        }
-        QTest::keyClicks(pin, "12x34");  // the letter is refused
-        EXPECT_EQ(pin->text(), "1234");
+        const auto* label = dialog->findChild<QLabel*>("Attempts");
+        attempts << (label ? label->text() : QString());
+        const auto* no = dialog->findChild<QLabel*>("Refused");
+        refused << (no ? no->text() : QString());
+        QTest::keyClicks(pin, attempts.size() == 1 ? "00x00" : "1234");  // the letter is refused
+        EXPECT_EQ(pin->text(), attempts.size() == 1 ? "0000" : "1234");
+        window.view.hide();  // as the auto-hide would once the dialog has gone
         QTest::keyClick(pin, Qt::Key_Return);
     });
     window.Start();
+    window.view.hide();
     ASSERT_TRUE(window.WaitForApn());
-    EXPECT_EQ(driver.shown, 1);
-    EXPECT_EQ(attempts, "3 attempts left");
+    EXPECT_EQ(driver.shown, 2);
+    EXPECT_EQ(attempts, (QStringList{"3 attempts left", "2 attempts left"}));
+    EXPECT_EQ(refused, (QStringList{"", "The SIM did not accept the PIN. Please enter it again."}));
+    EXPECT_TRUE(windowShown);
+    EXPECT_FALSE(autoHideRuns);
+    EXPECT_TRUE(window.view.isVisible());
     EXPECT_EQ(window.Text(IDC_APN), "internet.t-d1.de");
     EXPECT_EQ(window.Text(IDC_OPERATOR), "Telekom.de");
 }
@@ -216,21 +236,78 @@ TEST(QtWindow, EscapeHidesTheWindowAndEnterEndsNothing) {
     EXPECT_TRUE(window.view.isVisible());
 }
 
-TEST(QtWindow, WithoutANotificationAreaTheWindowSaysSoOnceAndStaysReachable) {
+TEST(QtWindow, WithoutANotificationAreaTheWindowShowsAtOnceSaysSoOnceAndItsCloseBoxEndsIt) {
+    for (const bool again : {false, true}) {
+        CQtWindowOnSimulator window("", true, true);
+        ASSERT_FALSE(window.qtTrayArea.Available());
+        QStringList notices;
+        bool windowShown = false;
+        CDialogDriver driver("Notice", [&](QWidget* box) {
+            notices << static_cast<QMessageBox*>(box)->text();
+            windowShown = window.view.isVisible();
+            static_cast<QMessageBox*>(box)->accept();
+        });
+        window.dlg->OnInitDialog();  // shows the window by itself
+        EXPECT_TRUE(window.view.isVisible());
+        ASSERT_TRUE(window.WaitForApn());
+        // Once: the second start, with the same settings, says nothing.
+        ASSERT_EQ(notices.size(), again ? 0 : 1);
+        if (!again) {
+            EXPECT_TRUE(notices[0].contains("no notification area")) << notices[0].toStdString();
+            EXPECT_TRUE(windowShown);
+        }
+        // A normal window: a taskbar entry, a close box and a minimise box.
+        const Qt::WindowFlags flags = window.view.windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+        QTest::keyClick(&window.view, Qt::Key_Escape);
+        EXPECT_TRUE(window.view.isVisible());
+        EXPECT_FALSE(window.view.TimerRuns(TIMER_AUTOHIDE));
+        window.view.close();  // the close box
+        ASSERT_TRUE(window.WaitUntil([&] { return window.view.IsEnded(); }));
+    }
+}
+
+TEST(QtWindow, TheCloseBoxAsksBeforeItEndsALiveConnection) {
     CQtWindowOnSimulator window("", true, true);
-    ASSERT_FALSE(window.qtTrayArea.Available());
-    QStringList boxes;
-    CDialogDriver driver("MessageBox", [&](QWidget* box) {
-        boxes << static_cast<QMessageBox*>(box)->text();
-        static_cast<QMessageBox*>(box)->accept();
-    });
+    CDialogDriver noticeDriver("Notice",
+                               [](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
     window.Start();
     ASSERT_TRUE(window.WaitForApn());
-    EXPECT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.value(0).contains("no notification area"));
-    QTest::keyClick(&window.view, Qt::Key_Escape);
+    window.dlg->OnBnClickedConnect();
+    ASSERT_TRUE(
+        window.WaitUntil([&] { return window.dlg->m_nConnectState == CONNSTATE_CONNECTED; }));
+    const std::size_t records = GetTrafficHistory().Records().size();
+    QStringList questions;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    CDialogDriver questionDriver("Question", [&](QWidget* box) {
+        auto* question = static_cast<QMessageBox*>(box);
+        questions << question->text();
+        question->button(answer)->click();
+    });
+    window.view.close();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], "The connection is up. Hang it up and end the program?");
+    EXPECT_FALSE(window.view.IsEnded());
+    EXPECT_EQ(window.dlg->m_nConnectState, CONNSTATE_CONNECTED);
+    answer = QMessageBox::Yes;
+    window.view.close();
+    ASSERT_TRUE(window.WaitUntil([&] { return window.view.IsEnded(); }));
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(GetTrafficHistory().Records().size(), records + 1);  // hung up, and recorded
+}
+
+// With a notification area the close box only tucks the window away, as Escape does.
+TEST(QtWindow, WithANotificationAreaTheCloseBoxHidesTheWindow) {
+    CQtWindowOnSimulator window("");
+    window.Start();
+    window.view.close();
+    EXPECT_FALSE(window.view.isVisible());
+    EXPECT_FALSE(window.view.IsEnded());
+    EXPECT_TRUE(window.view.windowFlags() & Qt::Tool);
+    window.dlg->OnActivateOtherInstance();
     EXPECT_TRUE(window.view.isVisible());
-    EXPECT_FALSE(window.view.TimerRuns(TIMER_AUTOHIDE));
 }
 
 TEST(QtWindow, TextsAreShownAsTheyAreWhateverTheyHoldAndHowLong) {
@@ -250,6 +327,130 @@ TEST(QtWindow, TextsAreShownAsTheyAreWhateverTheyHoldAndHowLong) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
+// Every text the window shows fits its control in the font actually used, as the template's
+// captions do (ctest runs this at 96 and at 192 pixels per inch); the window keeps its size.
+TEST(QtWindow, EveryTextFitsItsControl) {
+    struct Texts {
+        int id;
+        std::vector<std::string> texts;  // besides the template's and the start's
+    };
+    const Texts shown[] = {
+        {IDC_CONNECT, {"Connect", "Disconnect"}},
+        {IDC_ADVANCE, {"Detail", "Hide Detail"}},
+        {IDC_NETWORK_TYPE, {"GSM", "UMTS", "LTE", "NA"}},
+        {IDC_SIGNAL, {"Excellent", "Very Poor", "No Signal"}},
+        {IDC_SIGNAL_PERCENT, {"100%", "N/A"}},
+        {IDC_PORT, {"/dev/ttyACM0"}},
+        {IDC_MANUFACTURER, {"Tolvane"}},
+        {IDC_MODEL, {"QP-715"}},
+        {IDC_IMEI, {"351234567890123"}},
+        {IDC_FIRMWARE, {"REVISION 01.000"}},
+        {IDC_DURATION, {"23:59:59", "100:00:00"}},
+        {IDC_RECEIVED, {"6144.00 MB"}},
+        {IDC_SENT, {"6144.00 MB"}},
+        {IDC_STATUS, {"Disconnected", "Disconnecting", "Connecting", "Waiting", "No modem"}},
+        {IDC_OPERATOR, {"Telekom.de", "Vodafone.de"}},
+    };
+    CQtWindowOnSimulator window("");
+    window.Start();
+    ASSERT_TRUE(window.WaitForApn());
+    EXPECT_EQ(window.view.WindowRect().width, 335);
+    EXPECT_EQ(window.view.WindowRect().height, 245);
+    int captionPixels = 0;
+    for (const TemplateControl& control : MainDialogTemplate().controls) {
+        QWidget* widget = window.view.Control(control.id);
+        std::vector<std::string> texts = {control.text, window.view.GetText(control.id)};
+        for (const Texts& more : shown) {
+            if (more.id == control.id) {
+                texts.insert(texts.end(), more.texts.begin(), more.texts.end());
+            }
+        }
+        // The room a control's decoration leaves its text.
+        int room = widget->width();
+        const QStyle* style = widget->style();
+        if (qobject_cast<QPushButton*>(widget)) {
+            room -= 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
+        } else if (qobject_cast<QCheckBox*>(widget)) {
+            room -= style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) +
+                    style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget);
+        }
+        auto* custom = qobject_cast<CCustomStatic*>(widget);
+        const QFontMetrics metrics(custom ? custom->Font() : widget->font());
+        if (custom && control.height == 8 && custom->Style().weight == 400) {
+            // The captions: all of one size, none drawn smaller than its neighbours.
+            captionPixels = captionPixels ? captionPixels : custom->Font().pixelSize();
+            EXPECT_EQ(custom->Font().pixelSize(), captionPixels) << control.text;
+        }
+        for (const std::string& text : texts) {
+            if (text.empty() || qobject_cast<QLineEdit*>(widget)) {
+                continue;
+            }
+            const QString value = QString::fromStdString(text);
+            EXPECT_LE(metrics.horizontalAdvance(value), room) << text << " in " << control.id;
+            EXPECT_LE(metrics.height(), widget->height()) << text << " in " << control.id;
+            if (custom) {
+                window.view.SetText(control.id, text);
+                EXPECT_EQ(custom->ShownLines(), QStringList{value}) << text;
+                EXPECT_TRUE(custom->toolTip().isEmpty()) << text;
+            }
+        }
+    }
+    EXPECT_GE(captionPixels, 9);
+    // A speed shows its figure; the unit below it is the window's own caption.
+    auto* speed = qobject_cast<CCustomStatic*>(window.view.Control(IDC_RECV_SPEED));
+    window.view.SetText(IDC_RECV_SPEED, "1220.7 kb/s");
+    EXPECT_EQ(speed->ShownLines(), QStringList{"1220.7"});
+    EXPECT_EQ(speed->toolTip(), "1220.7 kb/s");
+    EXPECT_GT(speed->Font().pixelSize(), captionPixels);
+    // A long operator name: one line that ends in an ellipsis, the full name in the tooltip.
+    auto* name = qobject_cast<CCustomStatic*>(window.view.Control(IDC_OPERATOR));
+    const QString longName = "Telef\u00f3nica O2 Deutschland";
+    window.view.SetText(IDC_OPERATOR, longName.toStdString());
+    ASSERT_EQ(name->ShownLines().size(), 1);
+    EXPECT_TRUE(name->ShownLines()[0].endsWith(QChar(0x2026)))
+        << name->ShownLines()[0].toStdString();
+    EXPECT_LE(QFontMetrics(name->Font()).horizontalAdvance(name->ShownLines()[0]), name->width());
+    EXPECT_EQ(name->toolTip(), longName);
+}
+
+// After a connection ends and with the modem gone, nothing the window shows is left over from
+// them: the speeds read 0, the operator and network "NA", the tray shows no service and says that
+// there is no modem; the modem's return fills it all in again.
+TEST(QtWindow, NothingOfAnEndedConnectionOrAGoneModemStaysOnView) {
+    CQtWindowOnSimulator window("rates 2097152 1048576\n");
+    window.Start();
+    ASSERT_TRUE(window.WaitForApn());
+    const auto connect = [&] {
+        window.dlg->OnBnClickedConnect();
+        return window.WaitUntil([&] { return window.Text(IDC_RECV_SPEED).endsWith(" kb/s"); });
+    };
+    ASSERT_TRUE(connect());
+    window.dlg->OnBnClickedConnect();
+    ASSERT_TRUE(window.WaitUntil([&] { return window.dlg->m_nConnectState == CONNSTATE_IDLE; }));
+    EXPECT_EQ(window.Text(IDC_RECV_SPEED), "0");
+    EXPECT_EQ(window.Text(IDC_SEND_SPEED), "0");
+    EXPECT_EQ(window.Text(IDC_OPERATOR), "Telekom.de");  // the modem is still there
+
+    ASSERT_TRUE(connect());
+    window.services.Simulator()->Unplug(true);
+    ASSERT_TRUE(window.WaitUntil([&] { return !window.dlg->m_pModem; }));
+    EXPECT_EQ(window.Text(IDC_STATUS), "Waiting");
+    EXPECT_EQ(window.Text(IDC_RECV_SPEED), "0");
+    EXPECT_EQ(window.Text(IDC_SEND_SPEED), "0");
+    EXPECT_EQ(window.Text(IDC_OPERATOR), "NA");
+    EXPECT_EQ(window.Text(IDC_NETWORK_TYPE), "NA");
+    EXPECT_EQ(window.tray.picture, CTrayIcon::kNoServiceIcon);
+    EXPECT_EQ(window.tray.tip, "QP-715\nNo modem");
+
+    window.services.Simulator()->Replug();
+    ASSERT_TRUE(window.WaitUntil([&] {
+        return window.tray.tip == "QP-715\nTelekom.de\nLTE\nGood (80%)" &&
+               window.tray.picture != CTrayIcon::kNoServiceIcon;
+    }));
+    EXPECT_EQ(window.Text(IDC_OPERATOR), "Telekom.de");
+    EXPECT_EQ(window.Text(IDC_NETWORK_TYPE), "LTE");
+}
+
 TEST(QtWindow, ABlockedSimIsUnblockedThroughThePukDialog) {
     CQtWindowOnSimulator window("sim pin 1234\npin-attempts 0\npuk 87654321\n");
     QStringList boxes;
@@ -264,14 +465,18 @@ TEST(QtWindow, ABlockedSimIsUnblockedThroughThePukDialog) {
             EXPECT_EQ(found->echoMode(), QLineEdit::Password);
             return found;
         };
+        const auto* problem = dialog->findChild<QLabel*>("Problem");
         QTest::keyClicks(edit("Puk"), "8765432");  // one digit short
         QTest::keyClicks(edit("NewPin"), "4321");
         QTest::keyClicks(edit("RepeatPin"), "4321");
         EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(problem->text(), "The PUK has 8 digits.");
         QTest::keyClicks(edit("Puk"), "1");
         EXPECT_TRUE(ok->isEnabled());
+        EXPECT_EQ(problem->text(), "");
         QTest::keyClicks(edit("RepeatPin"), "9");  // the copies differ
         EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(problem->text(), "The new PIN and its repetition differ.");
         QTest::keyClick(edit("RepeatPin"), Qt::Key_Backspace);
         QTest::mouseClick(ok, Qt::LeftButton);
     });
@@ -284,9 +489,7 @@ TEST(QtWindow, ABlockedSimIsUnblockedThroughThePukDialog) {
 }
 
 TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
-    CQtWindowOnSimulator window("", true, true);
-    CDialogDriver boxDriver("MessageBox",
-                            [](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
+    CQtWindowOnSimulator window("");
     window.Start();
     window.qtTrayArea.SetWindow(window.dlg.get());
     QStringList entries;
@@ -295,13 +498,40 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     }
     EXPECT_EQ(entries, (QStringList{"Show", "History", "-", "Exit"}));
 
+    // The window's context menu (right click): its entry is chosen by the test.
+    QString choice;
+    QStringList contextEntries;
+    CDialogDriver menuDriver("ContextMenu", [&](QWidget* menu) {
+        contextEntries.clear();
+        for (QAction* action : menu->actions()) {
+            contextEntries << (action->isSeparator() ? QString("-") : action->text());
+            if (action->text() == choice) {
+                action->trigger();
+            }
+        }
+        static_cast<QMenu*>(menu)->close();
+    });
+    const auto rightClick = [&](const QString& entry) {
+        choice = entry;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                window.view.mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(&window.view, &event);
+    };
+
     QStringList about;
+    bool autoHideRuns = false;
     CDialogDriver aboutDriver("AboutDialog", [&](QWidget* dialog) {
         about << dialog->windowTitle() << dialog->findChild<QLabel*>("Version")->text()
               << dialog->findChild<QLabel*>("Credits")->text();
+        autoHideRuns = window.view.TimerRuns(TIMER_AUTOHIDE);
         static_cast<QDialog*>(dialog)->accept();
     });
-    window.dlg->OnCommand(ID_TRAY_ABOUT);
+    ASSERT_TRUE(window.view.TimerRuns(TIMER_AUTOHIDE));
+    rightClick("About Umbrix...");
+    EXPECT_EQ(contextEntries, (QStringList{"About Umbrix...", "History", "-", "Exit"}));
+    // The About box keeps the window in view; the auto-hide goes on once it is closed.
+    EXPECT_FALSE(autoHideRuns);
+    EXPECT_TRUE(window.view.TimerRuns(TIMER_AUTOHIDE));
     ASSERT_EQ(about.size(), 3);
     EXPECT_EQ(about[0], "About Umbrix");
     EXPECT_EQ(about[1], "Umbrix, Version " QP715_VERSION);
@@ -318,7 +548,7 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     window.qtTrayArea.Menu().actions()[0]->trigger();
     EXPECT_TRUE(window.view.isVisible());
 
-    window.qtTrayArea.Menu().actions()[3]->trigger();
+    rightClick("Exit");
     ASSERT_TRUE(window.WaitUntil([&] { return window.view.IsEnded(); }));
     // Closed with the window (and deleted once Qt's loop runs again).
     EXPECT_TRUE(!window.view.History() || !window.view.History()->isVisible());

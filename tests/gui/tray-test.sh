@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# The real tray: qp715-manager on the simulator under Xvfb with trayer as the notification area.
-# Escape hides the window, a double click on the icon shows it, a second start brings it to the
-# front and ends, and the menu's "Exit" ends the program.
-# Usage: tray-test.sh PATH-TO-qp715-manager. Exits 77 (skipped) only when the X tools are absent.
+# The program on a real desktop: qp715-manager on the simulator under Xvfb, with openbox as the
+# window manager and, by MODE, the notification area it meets:
+#   xembed  trayer: Escape and the window manager's close hide the window, a double click on the
+#           icon shows it, a second start brings it to the front and ends, the menu's "Exit"
+#           ends the program;
+#   sni     a StatusNotifierItem host (tests/gui/sni-watcher.py): the item registers with the
+#           program's picture and tooltip, the host's activation shows the window, its menu
+#           ends the program;
+#   none    no notification area: the window shows at once beside a notice that does not hold
+#           it up and is told once, it is a normal window (taskbar entry, close box) that Escape
+#           does not hide, and its close box ends the program.
+# Each run has its own home, runtime folder, display and session bus.
+# Usage: tray-test.sh PATH-TO-qp715-manager MODE. Exits 77 (skipped) only when tools are absent.
 set -euo pipefail
 manager=$1
+mode=$2
+here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb trayer xdotool xwininfo xprop; do
+for tool in Xvfb openbox trayer xdotool xwininfo xprop dbus-run-session; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed (scripts/setup installs it)"
         exit 77
@@ -14,12 +25,25 @@ for tool in Xvfb trayer xdotool xwininfo xprop; do
 done
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-# The runtime folder of this test alone (one copy of the program per folder).
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR="$runtime"
+if [ -z "${TRAY_TEST_INNER:-}" ]; then
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$scratch/home" "$scratch/runtime"
+    chmod 700 "$scratch/runtime"
+    export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+    export TRAY_TEST_INNER=1
+    # A session bus of this test's own, with an unlocked keyring: a StatusNotifierItem host on
+    # it is seen by this program alone.
+    status=0
+    dbus-run-session -- bash -c '
+        eval "$(printf "\n" | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
+        exec "$0" "$@"' "$0" "$@" || status=$?
+    exit "$status"
+fi
+
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$runtime"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
 
 # Checks the condition every tenth of a second for up to 30 s (X offers the shell no event to
 # wait on); fails the test with the message when it never holds.
@@ -35,70 +59,173 @@ wait_until() {
     echo "FAILED: $message"
     exit 1
 }
+fail() {
+    echo "FAILED: $1"
+    exit 1
+}
 viewable() { xwininfo -id "$1" | grep -q IsViewable; }
 hidden() { ! viewable "$1"; }
-# The icon: the program's window that trayer has taken into its panel.
-icon_of() { xwininfo -id "$panel" -tree | awk '/"qp715-manager"/ { print $1; exit }'; }
-has_icon() { [ -n "$(icon_of)" ]; }
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! running "$1"; }
+main_window() { xdotool search --onlyvisible --name '^Pelorin\.1\.0\.0$' | head -1; }
+has_window() { [ -n "$(main_window)" ]; }
 
 # A display of its own: Xvfb picks a free number and tells it, so that parallel runs never meet.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$runtime/display" 2>/dev/null &
+# It never resets (as it would whenever its last client leaves), which could turn away the
+# window manager while it connects.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$XDG_RUNTIME_DIR/display" \
+    2>/dev/null &
 pids+=($!)
-wait_until "Xvfb starts" test -s "$runtime/display"
-export DISPLAY=":$(cat "$runtime/display")"
-
-trayer --edge bottom --align right --widthtype request --height 24 --transparent false &
+wait_until "Xvfb starts" test -s "$XDG_RUNTIME_DIR/display"
+export DISPLAY=":$(cat "$XDG_RUNTIME_DIR/display")"
+openbox >/dev/null 2>&1 &
 pids+=($!)
-wait_until "trayer shows its panel" xdotool search --name '^panel$'
-panel=$(xdotool search --name '^panel$' | head -1)
+managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+wait_until "openbox manages the screen" managed
 
-"$manager" --simulate &
-first=$!
-pids+=("$first")
-wait_until "the window appears" xdotool search --onlyvisible --name '^Pelorin\.1\.0\.0$'
-window=$(xdotool search --onlyvisible --name '^Pelorin\.1\.0\.0$' | head -1)
-wait_until "the icon appears in the tray" has_icon
-icon=$(icon_of)
-echo "window $window, icon $icon"
+start_manager() {
+    "$manager" --simulate &
+    first=$!
+    pids+=("$first")
+    wait_until "the window appears" has_window
+    window=$(main_window)
+}
 
-# A tool window: a utility window of the program (taskbars leave it out), without the window
-# manager's close, minimise and maximise functions (Motif hints: functions move and resize only).
-xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_UTILITY" ||
-    { echo "FAILED: not a utility window"; exit 1; }
-xprop -id "$window" WM_TRANSIENT_FOR | grep -q "window id" ||
-    { echo "FAILED: not transient for the program's leader"; exit 1; }
-xprop -id "$window" _MOTIF_WM_HINTS | grep -q "= 0x1, 0x6," ||
-    { echo "FAILED: the window manager may offer close, minimise or maximise"; exit 1; }
+# Ends the program through the window manager's close (Alt+F4 in openbox).
+close_box() { xdotool windowfocus --sync "$window" key alt+F4; }
 
-hide() {
+hide_with_escape() {
     xdotool windowfocus --sync "$window" key Escape
     wait_until "Escape hides the window" hidden "$window"
 }
 
-hide
-xdotool mousemove --window "$icon" 11 11 click --repeat 2 --delay 120 1
-wait_until "a double click on the icon shows the window" viewable "$window"
-echo "double click shows the window"
+expect_tool_window() {
+    # A utility window of the program (taskbars leave it out), without the window manager's
+    # close, minimise and maximise functions (Motif hints: functions move and resize only).
+    xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_UTILITY" ||
+        fail "not a utility window"
+    xprop -id "$window" WM_TRANSIENT_FOR | grep -q "window id" ||
+        fail "not transient for the program's leader"
+    xprop -id "$window" _MOTIF_WM_HINTS | grep -q "= 0x1, 0x6," ||
+        fail "the window manager may offer close, minimise or maximise"
+}
 
-hide
-"$manager" --simulate &
-second=$!
-wait_until "the second start ends" ended "$second"
-wait "$second" || { echo "FAILED: the second start ended with $?"; exit 1; }
-wait_until "the second start brings the first window to the front" viewable "$window"
-running "$first" || { echo "FAILED: the first copy ended"; exit 1; }
-echo "a second start brings the window to the front"
+case $mode in
+xembed)
+    trayer --edge bottom --align right --widthtype request --height 24 --transparent false &
+    pids+=($!)
+    wait_until "trayer shows its panel" xdotool search --name '^panel$'
+    panel=$(xdotool search --name '^panel$' | head -1)
+    # The icon: the program's window that trayer has taken into its panel.
+    icon_of() { xwininfo -id "$panel" -tree | awk '/"qp715-manager"/ { print $1; exit }'; }
+    has_icon() { [ -n "$(icon_of)" ]; }
 
-# The menu: Show, History, separator, Exit; Up from nothing selected reaches Exit.
-menus_before=$(xdotool search --onlyvisible --classname '^qp715-manager$' | wc -l)
-xdotool mousemove --window "$icon" 11 11 click 3
-menu_open() { [ "$(xdotool search --onlyvisible --classname '^qp715-manager$' | wc -l)" -gt "$menus_before" ]; }
-wait_until "a right click opens the menu" menu_open
-xdotool key Up Return
-wait_until "Exit ends the program" ended "$first"
+    start_manager
+    wait_until "the icon appears in the tray" has_icon
+    icon=$(icon_of)
+    echo "window $window, icon $icon"
+    expect_tool_window
+
+    hide_with_escape
+    xdotool mousemove --window "$icon" 11 11 click --repeat 2 --delay 120 1
+    wait_until "a double click on the icon shows the window" viewable "$window"
+    echo "double click shows the window"
+
+    close_box
+    wait_until "the window manager's close hides the window" hidden "$window"
+    running "$first" || fail "the close ended the program"
+    echo "the window manager's close hides the window"
+
+    "$manager" --simulate &
+    second=$!
+    wait_until "the second start ends" ended "$second"
+    wait "$second" || fail "the second start ended with $?"
+    wait_until "the second start brings the first window to the front" viewable "$window"
+    running "$first" || fail "the first copy ended"
+    echo "a second start brings the window to the front"
+
+    # The menu: Show, History, separator, Exit; Up from nothing selected reaches Exit.
+    menus_before=$(xdotool search --onlyvisible --classname '^qp715-manager$' | wc -l)
+    xdotool mousemove --window "$icon" 11 11 click 3
+    menu_open() {
+        [ "$(xdotool search --onlyvisible --classname '^qp715-manager$' | wc -l)" -gt "$menus_before" ]
+    }
+    wait_until "a right click opens the menu" menu_open
+    xdotool key Up Return
+    ;;
+sni)
+    # The host's answers come line by line on a pipe.
+    mkfifo "$XDG_RUNTIME_DIR/to-host" "$XDG_RUNTIME_DIR/from-host"
+    "$here/sni-watcher.py" <"$XDG_RUNTIME_DIR/to-host" >"$XDG_RUNTIME_DIR/from-host" &
+    pids+=($!)
+    exec 5>"$XDG_RUNTIME_DIR/to-host" 6<"$XDG_RUNTIME_DIR/from-host"
+    # The next line from the host, within 30 s.
+    answer() {
+        [ $# -eq 0 ] || echo "$*" >&5
+        read -r -t 30 line <&6 || fail "the host does not answer"
+        echo "$line"
+    }
+    [ "$(answer)" = ready ] || fail "the host does not start"
+
+    start_manager
+    registered=$(answer)
+    [[ $registered == "registered "* ]] || fail "no item registers: $registered"
+    echo "$registered"
+    expect_tool_window
+
+    shown=$(answer show)
+    echo "$shown"
+    [[ $shown == "icon "* && $shown != "icon 00000000 "* ]] || fail "the item has no picture"
+    [[ $shown == *"tooltip QP-715"* ]] || fail "the item's tooltip does not name the program"
+
+    hide_with_escape
+    [ "$(answer activate)" = activated ] || fail "the item cannot be activated"
+    wait_until "the host's activation shows the window" viewable "$window"
+    echo "activation shows the window"
+
+    menu=$(answer menu)
+    [ "$menu" = "menu Show|History|-|Exit" ] || fail "the item's menu is $menu"
+    answer click Exit >/dev/null
+    ;;
+none)
+    start_manager
+    viewable "$window" || fail "the window does not show at once"
+    # The notice beside it: shown while the window is in view (it holds nothing up).
+    notice() { xdotool search --onlyvisible --name '^QP-715$'; }
+    wait_until "the window says that there is no notification area" notice
+    # Beside the window, not over it.
+    left_and_width() {
+        xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Width/ { w = $2 } END { print x, w }'
+    }
+    beside() {
+        local notice_x notice_width window_x
+        read -r notice_x notice_width < <(left_and_width "$(notice | head -1)")
+        read -r window_x _ < <(left_and_width "$window")
+        ((notice_x + notice_width <= window_x))
+    }
+    wait_until "the notice stands beside the window" beside
+    grep -rq "NOTRAYTOLD=YES" "$XDG_CONFIG_HOME" || fail "the notice is not remembered"
+    echo "the window shows at once and says once that there is no notification area"
+
+    # A normal window: in the taskbar, with the window manager's close and minimise.
+    xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q "= _NET_WM_WINDOW_TYPE_NORMAL$" ||
+        fail "not a normal window"
+    xprop -id "$window" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "no taskbar entry"
+    functions=$(xprop -id "$window" _MOTIF_WM_HINTS | awk -F', ' '{ print $2 }')
+    (( (functions & 0x20) && (functions & 0x8) )) || fail "no close or minimise box ($functions)"
+
+    xdotool windowfocus --sync "$window" key Escape
+    viewable "$window" || fail "Escape hides a window that nothing could bring back"
+
+    close_box
+    ;;
+*)
+    fail "unknown mode $mode"
+    ;;
+esac
+
+wait_until "the program ends" ended "$first"
 status=0
 wait "$first" || status=$?
-[ "$status" -eq 0 ] || { echo "FAILED: the program ended with $status"; exit 1; }
-echo "Exit ends the program"
+[ "$status" -eq 0 ] || fail "the program ended with $status"
+echo "the program ends"

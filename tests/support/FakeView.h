@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/ControlIds.h"
 #include "ui/UmbrixView.h"
 
 // A view without a toolkit: it keeps what the window sets, answers the window's questions from
@@ -42,10 +43,12 @@ class CFakeView : public IUmbrixView, public ITrayArea {
         window.y = y;
     }
     void ShowWindow(bool isShown) override { visible = isShown; }
+    bool IsWindowShown() override { return visible; }
     bool IsMinimized() override { return minimized; }
     void Activate() override { ++activations; }
     void Restore() override { minimized = false; }
     bool TrackPointerLeave() override { return trackingWorks; }
+    void SetNormalWindow(bool isNormal) override { normalWindow = isNormal; }
 
     void SetTimer(int id, int periodMs) override { timers[id] = periodMs; }
     void KillTimer(int id) override { timers.erase(id); }
@@ -53,12 +56,20 @@ class CFakeView : public IUmbrixView, public ITrayArea {
 
     void MessageBox(const std::string& text, const std::string& caption) override {
         boxes.push_back(caption + ": " + text);
+        Modal();
         if (whileBoxShown) {
             whileBoxShown();  // what a toolkit's modal loop handles meanwhile
         }
     }
-    std::optional<std::string> AskPin(std::optional<int> attemptsLeft) override {
+    bool AskYesNo(const std::string& text, const std::string& caption) override {
+        boxes.push_back(caption + ": " + text);
+        Modal();
+        return yes;
+    }
+    std::optional<std::string> AskPin(std::optional<int> attemptsLeft, bool refused) override {
         pinAsked.push_back(attemptsLeft);
+        pinRefused.push_back(refused);
+        Modal();
         if (pinAnswers.empty()) {
             return std::nullopt;
         }
@@ -68,6 +79,7 @@ class CFakeView : public IUmbrixView, public ITrayArea {
     }
     std::optional<PukEntry> AskPuk(std::optional<int> attemptsLeft) override {
         pukAsked.push_back(attemptsLeft);
+        Modal();
         if (pukAnswers.empty()) {
             return std::nullopt;
         }
@@ -75,9 +87,22 @@ class CFakeView : public IUmbrixView, public ITrayArea {
         pukAnswers.pop_front();
         return answer;
     }
-    void ShowAbout() override { ++aboutShown; }
+    void ShowAbout() override {
+        ++aboutShown;
+        Modal();
+    }
     void ShowHistory() override { ++historyShown; }
+    void ShowNotice(const std::string& text, const std::string& caption) override {
+        notices.push_back(caption + ": " + text);
+    }
+    // What the window looks like while one of its modal dialogs is open.
+    struct DuringModal {
+        bool visible;
+        bool autoHideRuns;
+    };
     void EndDialog() override { ended = true; }
+
+    void Modal() { duringModal.push_back({visible, TimerRuns(TIMER_AUTOHIDE)}); }
 
     // The notification area.
     bool Available() override { return trayAvailable; }
@@ -87,7 +112,7 @@ class CFakeView : public IUmbrixView, public ITrayArea {
     void Remove() override { trayIcon.reset(); }
 
     std::map<int, std::string> texts;
-    int statusId = 1048;  // the status line, whose every text is kept
+    int statusId = IDC_STATUS;  // the status line, whose every text is kept
     std::vector<std::string> statuses;
     std::map<int, TextStyle> styles;
     std::map<int, bool> shown;
@@ -101,11 +126,16 @@ class CFakeView : public IUmbrixView, public ITrayArea {
     bool minimized = false;
     int activations = 0;
     bool trackingWorks = true;
+    bool normalWindow = false;
     std::map<int, int> timers;
     std::vector<std::string> boxes;
     std::function<void()> whileBoxShown;
+    bool yes = true;  // the answer to questions
+    std::vector<DuringModal> duringModal;
+    std::vector<std::string> notices;
     std::deque<std::optional<std::string>> pinAnswers;
     std::vector<std::optional<int>> pinAsked;
+    std::vector<bool> pinRefused;
     std::deque<std::optional<PukEntry>> pukAnswers;
     std::vector<std::optional<int>> pukAsked;
     int aboutShown = 0;

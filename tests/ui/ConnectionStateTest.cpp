@@ -18,13 +18,27 @@ enum class Act {
     RasDisconnected,
     RasError,
     ReconnectTimer,
+    ReconnectAfterNoApn,      // the APN search ended without an APN; then the reconnect step
+    ReconnectWhileSearching,  // the modem talks but has no APN yet; then the reconnect step
     Signal,
+    NoSignal,  // a signal report of level 0
     Removal,
     OtherRemoval,
     RemovalTwice,  // one unplug reported twice
     Arrival,       // a modem-class device arrives while ours is open
     RasUnknown,    // a progress value that no table knows
+    Apply,
 };
+
+// What the APN settings hold afterwards. Before, they hold "old.apn" and "old-user" with the
+// row's APN/PASS; the window's fields hold "internet" and "surfer".
+enum class Stored {
+    Unchanged,
+    Working,  // the fields, known to work (APN/PASS 1)
+    Applied,  // the fields, not yet known to work (APN/PASS 0)
+};
+
+constexpr const char* kBefore = "(before)";
 
 struct Row {
     const char* name;
@@ -34,15 +48,26 @@ struct Row {
     unsigned pass = 0;       // APN/PASS: the stored settings are known to work
     unsigned dialError = 0;  // what a dial is answered with
     int to = 0;              // the state after; -1: the window closes
-    const char* status = "(before)";
-    const char* button = "(before)";
-    std::optional<bool> enabled;         // Connect enabled afterwards
-    std::optional<bool> reconnectTimer;  // running afterwards
-    int records = 0;                     // traffic records written
-    const char* box = nullptr;           // the message box shown, if any
+    const char* status = kBefore;
+    const char* button = kBefore;
+    std::optional<bool> enabled = {};         // Connect enabled afterwards
+    std::optional<bool> reconnectTimer = {};  // running afterwards
+    int records = 0;                          // traffic records written
+    const char* box = nullptr;                // the message box shown, if any
+    std::optional<bool> polling =
+        {};  // the modem's signal polling afterwards (the opposite before)
+    Stored stored = Stored::Unchanged;
+    // The modem object was closed: nothing it reported is shown any more.
+    bool modemClosed = false;
+    const char* tip = nullptr;  // the tray's tooltip afterwards, when the row says
 };
 
-constexpr const char* kBefore = "(before)";
+// The connection's start as the row sets it, and what it reported before the act.
+constexpr SYSTEMTIME kStart{2024, 3, 0, 14, 9, 30, 15, 0};
+constexpr std::int64_t kReceived = 3000000;
+constexpr std::int64_t kSent = 1000;
+constexpr std::int64_t kSpeed = 48000;
+constexpr const char* kSpeedText = "46.9 kb/s";
 
 void Do(CMyUmbrixDlg& window, Act act) {
     switch (act) {
@@ -64,8 +89,21 @@ void Do(CMyUmbrixDlg& window, Act act) {
         case Act::ReconnectTimer:
             window.OnTimer(TIMER_RECONNECT);
             break;
+        case Act::ReconnectAfterNoApn:
+            window.m_bApnReady = false;
+            window.OnModemEvent(MODEM_EVENT_APN_NOT_FOUND, 0, std::nullopt);
+            window.OnTimer(TIMER_RECONNECT);
+            break;
+        case Act::ReconnectWhileSearching:
+            window.m_bApnReady = false;
+            window.OnModemEvent(MODEM_EVENT_IMEI, 0, "351234567890123");
+            window.OnTimer(TIMER_RECONNECT);
+            break;
         case Act::Signal:
             window.OnModemEvent(MODEM_EVENT_SIGNAL_LEVEL, 3, std::nullopt);
+            break;
+        case Act::NoSignal:
+            window.OnModemEvent(MODEM_EVENT_SIGNAL_LEVEL, 0, std::nullopt);
             break;
         case Act::Removal:
             window.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, "modem-port");
@@ -83,94 +121,349 @@ void Do(CMyUmbrixDlg& window, Act act) {
         case Act::RasUnknown:
             window.OnRasDialEvent(0x7777, 0);
             break;
+        case Act::Apply:
+            window.OnBnClickedApply();
+            break;
     }
+}
+
+std::uint64_t Ticks(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+std::uint64_t TicksNow() {
+    FILETIME now;
+    SystemTimeToFileTime(GetLocalTime(), &now);
+    return Ticks(now);
 }
 
 }  // namespace
 
 // Every transition of the window's connection state, with a modem object that never talks and a
-// dial-up service that answers as the row says.
+// dial-up service that answers as the row says: the state, what the window shows, the modem's
+// signal polling, the APN settings stored and the traffic record written.
 TEST(ConnectionState, EveryTransition) {
     using enum Act;
-// Rows leave out the trailing columns that keep their defaults.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
     const Row rows[] = {
-        {"Connect dials", CONNSTATE_IDLE, Button, false, 0, 0, CONNSTATE_CONNECTING, "Connecting",
-         kBefore, false, true},
-        {"Connect while disconnecting acts as from idle", CONNSTATE_DISCONNECTING, Button, false, 0,
-         0, CONNSTATE_CONNECTING, "Connecting", kBefore, false},
-        {"Connect whose dial is refused", CONNSTATE_IDLE, Button, false, 0, 633, CONNSTATE_IDLE,
-         kBefore, kBefore, std::nullopt, true, 0, "Error: error 633"},
-        {"Connect while the connection is still up dials nothing", CONNSTATE_DISCONNECTING, Button,
-         true, 0, 0, CONNSTATE_DISCONNECTING},
-        {"Disconnect", CONNSTATE_CONNECTED, Button, true, 0, 0, CONNSTATE_DISCONNECTING,
-         "Disconnecting", kBefore, std::nullopt, false},
-        {"Disconnect while waiting", CONNSTATE_WAITING, Button, false, 0, 0, CONNSTATE_IDLE,
-         "Disconnected", "Connect", std::nullopt, false},
-        {"Disconnect while waiting for a signal", CONNSTATE_WAIT_SIGNAL, Button, false, 0, 0,
-         CONNSTATE_IDLE, "Disconnected", "Connect", std::nullopt, false},
-        {"Disconnect while connecting", CONNSTATE_CONNECTING, Button, false, 0, 0, CONNSTATE_IDLE,
-         "Disconnected", "Connect", std::nullopt, false},
-        {"Auto Start dials", CONNSTATE_IDLE, AutoStart, false, 0, 0, CONNSTATE_CONNECTING,
-         "Connecting", kBefore, false, true},
-        {"Auto Start whose dial is refused waits for a signal", CONNSTATE_IDLE, AutoStart, false, 0,
-         633, CONNSTATE_WAIT_SIGNAL, "Waiting", "Disconnect", std::nullopt, true, 0,
-         "Error: error 633"},
-        {"connected", CONNSTATE_CONNECTING, RasConnected, false, 0, 0, CONNSTATE_CONNECTED,
-         "Connected", "Disconnect", true, false},
-        {"connected whatever the state", CONNSTATE_IDLE, RasConnected, false, 1, 0,
-         CONNSTATE_CONNECTED, "Connected", "Disconnect", true, false},
-        {"disconnected as asked", CONNSTATE_DISCONNECTING, RasDisconnected, true, 0, 0,
-         CONNSTATE_IDLE, "Disconnected", "Connect", true, std::nullopt, 1},
-        {"disconnected without asking", CONNSTATE_CONNECTED, RasDisconnected, true, 1, 0,
-         CONNSTATE_WAITING, "Waiting", kBefore, std::nullopt, true, 1},
-        {"disconnected while connecting: no connection, no record", CONNSTATE_CONNECTING,
-         RasDisconnected, false, 1, 0, CONNSTATE_WAITING, "Waiting", kBefore, std::nullopt, true},
-        {"an error with settings known to work is tried again in silence", CONNSTATE_CONNECTING,
-         RasError, false, 1, 0, CONNSTATE_WAITING, "Connecting", kBefore, std::nullopt, true},
-        {"an error with settings known to work while waiting", CONNSTATE_WAITING, RasError, false,
-         1, 0, CONNSTATE_WAITING, "Connecting", kBefore, std::nullopt, true},
-        {"an error with new settings ends the attempt, without a record", CONNSTATE_CONNECTING,
-         RasError, false, 0, 0, CONNSTATE_IDLE, "Disconnected", "Connect", true, true, 0,
-         "Error: error 678"},
-        {"an error while disconnecting", CONNSTATE_DISCONNECTING, RasError, false, 1, 0,
-         CONNSTATE_IDLE, "Disconnected", "Connect", true, true, 0, "Error: error 678"},
-        {"an error while idle is only shown", CONNSTATE_IDLE, RasError, false, 1, 0, CONNSTATE_IDLE,
-         "Connecting", kBefore, std::nullopt, true, 0, "Error: error 678"},
-        {"the reconnect step while waiting", CONNSTATE_WAITING, ReconnectTimer, false, 1, 0,
-         CONNSTATE_WAIT_SIGNAL, kBefore, kBefore, std::nullopt, true},
-        {"the reconnect step while connected", CONNSTATE_CONNECTED, ReconnectTimer, true, 1, 0,
-         CONNSTATE_CONNECTED, kBefore, kBefore, std::nullopt, false},
-        {"the reconnect step while connecting", CONNSTATE_CONNECTING, ReconnectTimer, false, 1, 0,
-         CONNSTATE_CONNECTING, kBefore, kBefore, std::nullopt, true},
-        {"a usable signal redials", CONNSTATE_WAIT_SIGNAL, Signal, false, 1, 0,
-         CONNSTATE_CONNECTING, "Connecting", kBefore, std::nullopt, true},
-        {"a usable signal whose dial is refused", CONNSTATE_WAIT_SIGNAL, Signal, false, 1, 633,
-         CONNSTATE_WAITING, "Waiting", kBefore, std::nullopt, true, 0, "Error: error 633"},
-        {"a signal while waiting dials nothing", CONNSTATE_WAITING, Signal, false, 1, 0,
-         CONNSTATE_WAITING},
-        {"removed while connected", CONNSTATE_CONNECTED, Removal, true, 1, 0, CONNSTATE_WAITING,
-         "Waiting", kBefore, std::nullopt, true, 1},
-        {"removed while connecting", CONNSTATE_CONNECTING, Removal, false, 1, 0, CONNSTATE_WAITING,
-         "Waiting", kBefore, std::nullopt, true},
-        {"removed while waiting for a signal", CONNSTATE_WAIT_SIGNAL, Removal, false, 1, 0,
-         CONNSTATE_WAITING, "Waiting", kBefore, std::nullopt, true},
-        {"removed while idle: the program ends", CONNSTATE_IDLE, Removal, false, 1, 0, -1},
-        {"removed while disconnecting: the program ends", CONNSTATE_DISCONNECTING, Removal, false,
-         1, 0, -1},
-        {"another modem's removal changes nothing", CONNSTATE_IDLE, OtherRemoval, false, 1, 0,
-         CONNSTATE_IDLE},
-        {"another modem's removal while connected", CONNSTATE_CONNECTED, OtherRemoval, true, 1, 0,
-         CONNSTATE_CONNECTED},
-        {"an unplug reported twice ends the connection once", CONNSTATE_CONNECTED, RemovalTwice,
-         true, 1, 0, CONNSTATE_WAITING, "Waiting", kBefore, std::nullopt, true, 1},
-        {"an arrival while our modem is open changes nothing", CONNSTATE_CONNECTED, Arrival, true,
-         1, 0, CONNSTATE_CONNECTED},
-        {"a progress value outside the table changes nothing", CONNSTATE_CONNECTING, RasUnknown,
-         false, 1, 0, CONNSTATE_CONNECTING},
+        {.name = "Connect dials",
+         .from = CONNSTATE_IDLE,
+         .act = Button,
+         .to = CONNSTATE_CONNECTING,
+         .status = "Connecting",
+         .enabled = false,
+         .reconnectTimer = true},
+        {.name = "Connect while disconnecting acts as from idle",
+         .from = CONNSTATE_DISCONNECTING,
+         .act = Button,
+         .to = CONNSTATE_CONNECTING,
+         .status = "Connecting",
+         .enabled = false},
+        {.name = "Connect whose dial is refused",
+         .from = CONNSTATE_IDLE,
+         .act = Button,
+         .dialError = 633,
+         .to = CONNSTATE_IDLE,
+         .reconnectTimer = true,
+         .box = "Error: error 633"},
+        {.name = "Connect while the connection is still up dials nothing",
+         .from = CONNSTATE_DISCONNECTING,
+         .act = Button,
+         .up = true,
+         .to = CONNSTATE_DISCONNECTING},
+        {.name = "Disconnect",
+         .from = CONNSTATE_CONNECTED,
+         .act = Button,
+         .up = true,
+         .to = CONNSTATE_DISCONNECTING,
+         .status = "Disconnecting",
+         .reconnectTimer = false},
+        {.name = "Disconnect while waiting",
+         .from = CONNSTATE_WAITING,
+         .act = Button,
+         .to = CONNSTATE_IDLE,
+         .status = "Disconnected",
+         .button = "Connect",
+         .reconnectTimer = false},
+        {.name = "Disconnect while waiting for a signal",
+         .from = CONNSTATE_WAIT_SIGNAL,
+         .act = Button,
+         .to = CONNSTATE_IDLE,
+         .status = "Disconnected",
+         .button = "Connect",
+         .reconnectTimer = false},
+        {.name = "Disconnect while connecting",
+         .from = CONNSTATE_CONNECTING,
+         .act = Button,
+         .to = CONNSTATE_IDLE,
+         .status = "Disconnected",
+         .button = "Connect",
+         .reconnectTimer = false},
+        {.name = "Auto Start dials",
+         .from = CONNSTATE_IDLE,
+         .act = AutoStart,
+         .to = CONNSTATE_CONNECTING,
+         .status = "Connecting",
+         .enabled = false,
+         .reconnectTimer = true},
+        {.name = "Auto Start whose dial is refused waits for a signal",
+         .from = CONNSTATE_IDLE,
+         .act = AutoStart,
+         .dialError = 633,
+         .to = CONNSTATE_WAIT_SIGNAL,
+         .status = "Waiting",
+         .button = "Disconnect",
+         .reconnectTimer = true,
+         .box = "Error: error 633",
+         .polling = true},
+        {.name = "connected: new settings are known to work from now on",
+         .from = CONNSTATE_CONNECTING,
+         .act = RasConnected,
+         .to = CONNSTATE_CONNECTED,
+         .status = "Connected",
+         .button = "Disconnect",
+         .enabled = true,
+         .reconnectTimer = false,
+         .stored = Stored::Working},
+        {.name = "connected whatever the state; settings known to work stay as they are",
+         .from = CONNSTATE_IDLE,
+         .act = RasConnected,
+         .pass = 1,
+         .to = CONNSTATE_CONNECTED,
+         .status = "Connected",
+         .button = "Disconnect",
+         .enabled = true,
+         .reconnectTimer = false},
+        {.name = "disconnected as asked",
+         .from = CONNSTATE_DISCONNECTING,
+         .act = RasDisconnected,
+         .up = true,
+         .to = CONNSTATE_IDLE,
+         .status = "Disconnected",
+         .button = "Connect",
+         .enabled = true,
+         .records = 1},
+        {.name = "disconnected without asking",
+         .from = CONNSTATE_CONNECTED,
+         .act = RasDisconnected,
+         .up = true,
+         .pass = 1,
+         .to = CONNSTATE_WAITING,
+         .status = "Waiting",
+         .reconnectTimer = true,
+         .records = 1,
+         .modemClosed = true,
+         .tip = "QP-715"},
+        {.name = "disconnected while connecting: no connection, no record",
+         .from = CONNSTATE_CONNECTING,
+         .act = RasDisconnected,
+         .pass = 1,
+         .to = CONNSTATE_WAITING,
+         .status = "Waiting",
+         .reconnectTimer = true,
+         .modemClosed = true},
+        {.name = "an error with settings known to work is tried again in silence",
+         .from = CONNSTATE_CONNECTING,
+         .act = RasError,
+         .pass = 1,
+         .to = CONNSTATE_WAITING,
+         .status = "Connecting",
+         .reconnectTimer = true,
+         .modemClosed = true,
+         .tip = "QP-715\nNo modem"},
+        {.name = "an error with settings known to work while waiting",
+         .from = CONNSTATE_WAITING,
+         .act = RasError,
+         .pass = 1,
+         .to = CONNSTATE_WAITING,
+         .status = "Connecting",
+         .reconnectTimer = true,
+         .modemClosed = true},
+        {.name = "an error with new settings ends the attempt, without a record",
+         .from = CONNSTATE_CONNECTING,
+         .act = RasError,
+         .to = CONNSTATE_IDLE,
+         .status = "Disconnected",
+         .button = "Connect",
+         .enabled = true,
+         .reconnectTimer = true,
+         .box = "Error: error 678"},
+        {.name = "an error while disconnecting",
+         .from = CONNSTATE_DISCONNECTING,
+         .act = RasError,
+         .pass = 1,
+         .to = CONNSTATE_IDLE,
+         .status = "Disconnected",
+         .button = "Connect",
+         .enabled = true,
+         .reconnectTimer = true,
+         .box = "Error: error 678"},
+        {.name = "an error while idle is only shown",
+         .from = CONNSTATE_IDLE,
+         .act = RasError,
+         .pass = 1,
+         .to = CONNSTATE_IDLE,
+         .status = "Connecting",
+         .reconnectTimer = true,
+         .box = "Error: error 678"},
+        {.name = "the reconnect step while waiting polls the signal",
+         .from = CONNSTATE_WAITING,
+         .act = ReconnectTimer,
+         .pass = 1,
+         .to = CONNSTATE_WAIT_SIGNAL,
+         .reconnectTimer = true,
+         .polling = true},
+        {.name = "the reconnect step while connected stops the polling and itself",
+         .from = CONNSTATE_CONNECTED,
+         .act = ReconnectTimer,
+         .up = true,
+         .pass = 1,
+         .to = CONNSTATE_CONNECTED,
+         .reconnectTimer = false,
+         .polling = false},
+        {.name = "the reconnect step while connecting",
+         .from = CONNSTATE_CONNECTING,
+         .act = ReconnectTimer,
+         .pass = 1,
+         .to = CONNSTATE_CONNECTING,
+         .reconnectTimer = true},
+        {.name = "the reconnect step starts afresh a modem whose APN search ended without one",
+         .from = CONNSTATE_IDLE,
+         .act = ReconnectAfterNoApn,
+         .to = CONNSTATE_IDLE,
+         .enabled = true,
+         .reconnectTimer = true,
+         .box = "Error: Can not find APN automatically!.",
+         .modemClosed = true,
+         .tip = "QP-715\nNo modem"},
+        {.name = "the reconnect step leaves alone a modem that talks and still searches",
+         .from = CONNSTATE_IDLE,
+         .act = ReconnectWhileSearching,
+         .to = CONNSTATE_IDLE,
+         .reconnectTimer = true},
+        {.name = "a usable signal redials",
+         .from = CONNSTATE_WAIT_SIGNAL,
+         .act = Signal,
+         .pass = 1,
+         .to = CONNSTATE_CONNECTING,
+         .status = "Connecting",
+         .reconnectTimer = true},
+        {.name = "a usable signal whose dial is refused",
+         .from = CONNSTATE_WAIT_SIGNAL,
+         .act = Signal,
+         .pass = 1,
+         .dialError = 633,
+         .to = CONNSTATE_WAITING,
+         .status = "Waiting",
+         .reconnectTimer = true,
+         .box = "Error: error 633"},
+        {.name = "no signal while waiting for one dials nothing",
+         .from = CONNSTATE_WAIT_SIGNAL,
+         .act = NoSignal,
+         .pass = 1,
+         .to = CONNSTATE_WAIT_SIGNAL,
+         .reconnectTimer = true},
+        {.name = "a signal while waiting dials nothing",
+         .from = CONNSTATE_WAITING,
+         .act = Signal,
+         .pass = 1,
+         .to = CONNSTATE_WAITING},
+        {.name = "removed while connected",
+         .from = CONNSTATE_CONNECTED,
+         .act = Removal,
+         .up = true,
+         .pass = 1,
+         .to = CONNSTATE_WAITING,
+         .status = "Waiting",
+         .reconnectTimer = true,
+         .records = 1,
+         .modemClosed = true,
+         .tip = "QP-715\nNo modem"},
+        {.name = "removed while connecting",
+         .from = CONNSTATE_CONNECTING,
+         .act = Removal,
+         .pass = 1,
+         .to = CONNSTATE_WAITING,
+         .status = "Waiting",
+         .reconnectTimer = true,
+         .modemClosed = true},
+        {.name = "removed while waiting for a signal",
+         .from = CONNSTATE_WAIT_SIGNAL,
+         .act = Removal,
+         .pass = 1,
+         .to = CONNSTATE_WAITING,
+         .status = "Waiting",
+         .reconnectTimer = true,
+         .modemClosed = true},
+        {.name = "removed while waiting",
+         .from = CONNSTATE_WAITING,
+         .act = Removal,
+         .pass = 1,
+         .to = CONNSTATE_WAITING,
+         .status = "Waiting",
+         .reconnectTimer = true,
+         .modemClosed = true,
+         .tip = "QP-715\nNo modem"},
+        {.name = "removed while idle: the program ends",
+         .from = CONNSTATE_IDLE,
+         .act = Removal,
+         .pass = 1,
+         .to = -1},
+        {.name = "removed while disconnecting: the program ends",
+         .from = CONNSTATE_DISCONNECTING,
+         .act = Removal,
+         .pass = 1,
+         .to = -1},
+        {.name = "another modem's removal changes nothing",
+         .from = CONNSTATE_IDLE,
+         .act = OtherRemoval,
+         .pass = 1,
+         .to = CONNSTATE_IDLE},
+        {.name = "another modem's removal while connected",
+         .from = CONNSTATE_CONNECTED,
+         .act = OtherRemoval,
+         .up = true,
+         .pass = 1,
+         .to = CONNSTATE_CONNECTED},
+        {.name = "an unplug reported twice ends the connection once",
+         .from = CONNSTATE_CONNECTED,
+         .act = RemovalTwice,
+         .up = true,
+         .pass = 1,
+         .to = CONNSTATE_WAITING,
+         .status = "Waiting",
+         .reconnectTimer = true,
+         .records = 1,
+         .modemClosed = true},
+        {.name = "an arrival while our modem is open changes nothing",
+         .from = CONNSTATE_CONNECTED,
+         .act = Arrival,
+         .up = true,
+         .pass = 1,
+         .to = CONNSTATE_CONNECTED},
+        {.name = "a progress value outside the table changes nothing",
+         .from = CONNSTATE_CONNECTING,
+         .act = RasUnknown,
+         .pass = 1,
+         .to = CONNSTATE_CONNECTING},
+        {.name = "Apply while idle stores the fields as not yet known to work",
+         .from = CONNSTATE_IDLE,
+         .act = Apply,
+         .pass = 1,
+         .to = CONNSTATE_IDLE,
+         .stored = Stored::Applied},
+        {.name = "Apply while waiting is refused",
+         .from = CONNSTATE_WAITING,
+         .act = Apply,
+         .pass = 1,
+         .to = CONNSTATE_WAITING,
+         .box = "Error: Please disconnect before APN setting"},
+        {.name = "Apply while connected is refused",
+         .from = CONNSTATE_CONNECTED,
+         .act = Apply,
+         .up = true,
+         .to = CONNSTATE_CONNECTED,
+         .box = "Error: Please disconnect before APN setting"},
     };
-#pragma GCC diagnostic pop
     CTestProfile profile;
     CFakeRas ras;
     InstallRasApi(&ras);
@@ -180,11 +473,18 @@ TEST(ConnectionState, EveryTransition) {
         CFakeView view;
         CMessageLoop loop;
         CMyUmbrixDlg window(view, view, loop, devices);
+        window.m_pTrayIcon = std::make_unique<CTrayIcon>(view);
+        window.m_pTrayIcon->AddIcon();
         // A modem object as discovery makes it, not started: only its dials matter here.
         window.m_pModem = std::make_unique<CEHSxModem>("modem-port", MakeSerialPort());
+        const CEHSxModem* modem = window.m_pModem.get();
         window.m_bApnReady = true;
+        // What the modem has reported.
+        window.OnModemEvent(MODEM_EVENT_OPERATOR, 0, "Telekom.de");
+        window.OnModemEvent(MODEM_EVENT_NETWORK_TYPE, 3, std::nullopt);
+        window.OnModemEvent(MODEM_EVENT_SIGNAL_LEVEL, 5, std::nullopt);
         view.texts[IDC_APN] = "internet";
-        profile.Profile().WriteProfileInt(kSectionApn, kValuePass, row.pass);
+        view.texts[IDC_USER_NAME] = "surfer";
         ras.dialError = row.dialError;
         ras.up = row.up;
         g_bRasDialing = 0;
@@ -194,13 +494,27 @@ TEST(ConnectionState, EveryTransition) {
             g_bRasConnected = 1;  // as the dial's notifier leaves it
             g_hRasConn = 1;
             window.OnRasDialEvent(RASCS_Connected, 0);
+            window.m_stConnectStart = kStart;
+            window.OnModemEvent(MODEM_EVENT_RECV_BYTES, kReceived, std::nullopt);
+            window.OnModemEvent(MODEM_EVENT_SEND_BYTES, kSent, std::nullopt);
+            window.OnModemEvent(MODEM_EVENT_RECV_SPEED, kSpeed, std::nullopt);
+            window.OnModemEvent(MODEM_EVENT_SEND_SPEED, kSpeed, std::nullopt);
         }
+        IProfile& settings = profile.Profile();
+        settings.WriteProfileInt(kSectionApn, kValuePass, row.pass);
+        settings.WriteProfileString(kSectionApn, kValueApn, "old.apn");
+        settings.WriteProfileString(kSectionApn, kValueUser, "old-user");
         window.m_nConnectState = row.from;
+        if (row.polling) {
+            window.m_pModem->m_bSignalPolling = *row.polling ? 0 : 1;
+        }
         view.texts[IDC_STATUS] = kBefore;
         view.texts[IDC_CONNECT] = kBefore;
         view.enabled.clear();
+        view.boxes.clear();
         view.SetTimer(TIMER_RECONNECT, kReconnectPeriodMs);
         const std::size_t recordsBefore = GetTrafficHistory().Records().size();
+        const std::uint64_t before = TicksNow();
 
         Do(window, row.act);
 
@@ -217,9 +531,43 @@ TEST(ConnectionState, EveryTransition) {
             if (row.reconnectTimer) {
                 EXPECT_EQ(view.TimerRuns(TIMER_RECONNECT), *row.reconnectTimer);
             }
+            if (row.polling) {
+                ASSERT_TRUE(window.m_pModem);
+                EXPECT_EQ(window.m_pModem->m_bSignalPolling != 0, *row.polling);
+            }
+            // Nothing of a closed modem stays on view: no operator, network or bars.
+            EXPECT_EQ(window.m_pModem.get() != modem, row.modemClosed);
+            EXPECT_EQ(view.GetText(IDC_OPERATOR), row.modemClosed ? "NA" : "Telekom.de");
+            EXPECT_EQ(view.GetText(IDC_NETWORK_TYPE), row.modemClosed ? "NA" : "LTE");
+            EXPECT_EQ(view.trayIcon == CTrayIcon::kNoServiceIcon, row.modemClosed);
+            if (row.tip) {
+                EXPECT_EQ(view.toolTip, row.tip);
+            }
         }
-        EXPECT_EQ(GetTrafficHistory().Records().size() - recordsBefore,
-                  static_cast<std::size_t>(row.records));
+        IProfile& after = profile.Profile();
+        const bool fields = row.stored != Stored::Unchanged;
+        EXPECT_EQ(after.GetProfileInt(kSectionApn, kValuePass),
+                  row.stored == Stored::Unchanged ? row.pass : row.stored == Stored::Working);
+        EXPECT_EQ(after.GetProfileString(kSectionApn, kValueApn), fields ? "internet" : "old.apn");
+        EXPECT_EQ(after.GetProfileString(kSectionApn, kValueUser), fields ? "surfer" : "old-user");
+
+        // A connection that ends leaves its record and no speed behind.
+        const auto& records = GetTrafficHistory().Records();
+        ASSERT_EQ(records.size() - recordsBefore, static_cast<std::size_t>(row.records));
+        if (row.records == 1) {
+            FILETIME start;
+            SystemTimeToFileTime(kStart, &start);
+            EXPECT_EQ(Ticks(records.back().ftStart), Ticks(start));
+            EXPECT_GE(Ticks(records.back().ftEnd), before);
+            EXPECT_LE(Ticks(records.back().ftEnd), TicksNow());
+            EXPECT_EQ(records.back().dwReceived, static_cast<std::uint64_t>(kReceived));
+            EXPECT_EQ(records.back().dwSent, static_cast<std::uint64_t>(kSent));
+        }
+        if (row.up) {
+            const std::string speed = row.records == 1 ? "0" : kSpeedText;
+            EXPECT_EQ(view.GetText(IDC_RECV_SPEED), speed);
+            EXPECT_EQ(view.GetText(IDC_SEND_SPEED), speed);
+        }
         EXPECT_EQ(view.boxes,
                   row.box ? std::vector<std::string>{row.box} : std::vector<std::string>{});
         window.OnDestroy();
@@ -228,4 +576,50 @@ TEST(ConnectionState, EveryTransition) {
     g_bRasDialing = 0;
     g_hRasConn = kNoRasConn;
     InstallRasApi(nullptr);
+}
+
+// Each state of a dial's progress and the status text it shows; the progress never changes the
+// connection state. Connected and disconnected are transitions of their own (above).
+TEST(ConnectionState, EveryProgressStateShowsItsText) {
+    struct Case {
+        unsigned state;
+        const char* text;
+    };
+    const Case cases[] = {
+        {RASCS_OpenPort, "Opening port"},
+        {RASCS_PortOpened, "Port opened"},
+        {RASCS_ConnectDevice, "Connecting"},
+        {RASCS_DeviceConnected, "Device connected"},
+        {RASCS_AllDevicesConnected, "Link established"},
+        {RASCS_Authenticate, "Authenticating"},
+        {RASCS_AuthNotify, "Authenticated"},
+        {RASCS_AuthRetry, "Retry authentication"},
+        {RASCS_AuthCallback, kBefore},
+        {RASCS_AuthChangePassword, kBefore},
+        {RASCS_AuthProject, kBefore},
+        {RASCS_AuthLinkSpeed, "Link-speed calculation starting"},
+        {RASCS_AuthAck, "Authentication acknowledged."},
+        {RASCS_ReAuthenticate, kBefore},
+        {RASCS_Authenticated, "Authenticated"},
+        {15, kBefore},
+        {RASCS_Projected, kBefore},
+        {RASCS_Interactive, kBefore},
+        {RASCS_RetryAuthentication, "Retry authentication"},
+        {RASCS_CallbackSetByCaller, kBefore},
+        {RASCS_PasswordExpired, kBefore},
+        {0x2002, kBefore},
+    };
+    CTestProfile profile;
+    CFakeView view;
+    CMessageLoop loop;
+    CListedDevices devices;
+    CMyUmbrixDlg window(view, view, loop, devices);
+    for (const Case& c : cases) {
+        window.m_nConnectState = CONNSTATE_CONNECTING;
+        view.texts[IDC_STATUS] = kBefore;
+        window.OnRasDialEvent(c.state, 0);
+        EXPECT_EQ(view.GetText(IDC_STATUS), c.text) << c.state;
+        EXPECT_EQ(window.m_nConnectState, CONNSTATE_CONNECTING) << c.state;
+    }
+    EXPECT_TRUE(view.boxes.empty());
 }

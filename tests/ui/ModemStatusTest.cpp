@@ -197,8 +197,9 @@ TEST_F(WindowFixture, WithoutANotificationAreaTheWindowNeverHidesItself) {
     CMyUmbrixDlg window(noTray, noTray, loop, devices);
     window.OnInitDialog();
     // Without a modem the window says only that, and ends; the notice about the missing
-    // notification area follows a modem's start (tests/gui shows it).
+    // notification area follows a modem's start (WindowRoads).
     EXPECT_EQ(noTray.boxes, std::vector<std::string>{"Error: No Modem Found!!"});
+    EXPECT_TRUE(noTray.normalWindow);
     EXPECT_FALSE(noTray.TimerRuns(TIMER_AUTOHIDE));
     window.OnEscape();
     window.OnMouseLeave();
@@ -253,4 +254,118 @@ TEST_F(WindowFixture, AutoStartIsStoredForTheNextStart) {
     view.checked[IDC_AUTO_START] = false;
     dlg.OnBnClickedAutoStart();
     EXPECT_EQ(profile.Profile().GetProfileString("CONFIG", "AUTOCONNECT"), "NO");
+}
+
+// The window's modal dialogs keep it in view: a window that had hidden itself shows with the
+// dialog, the auto-hide does not run while it is open and runs again once it has closed; after
+// a PIN or PUK the window shows the modem's new start.
+TEST_F(WindowFixture, TheWindowStaysInViewWithItsDialogs) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::size_t dialogs;  // modal ones, one after the other
+        bool restart;         // a PIN or PUK: the modem object starts afresh
+    };
+    const Case cases[] = {
+        {"About", [&] { dlg.OnCommand(ID_TRAY_ABOUT); }, 1, false},
+        {"a box", [&] { Send(MODEM_EVENT_APN_NOT_FOUND); }, 1, false},
+        {"the PIN",
+         [&] {
+             view.pinAnswers = {std::string("1234")};
+             Send(MODEM_EVENT_PIN_REQUIRED);
+         },
+         1, true},
+        {"the PUK",
+         [&] {
+             view.pukAnswers = {PukEntry{"12345678", "4321"}};
+             Send(MODEM_EVENT_PUK_REQUIRED);
+         },
+         2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.m_pModem = std::make_unique<CEHSxModem>("modem-port", MakeSerialPort());
+        view.duringModal.clear();
+        view.visible = false;  // hidden by the auto-hide before
+        dlg.OnMouseLeave();    // and its next hiding under way
+        c.open();
+        ASSERT_EQ(view.duringModal.size(), c.dialogs);
+        for (const CFakeView::DuringModal& during : view.duringModal) {
+            EXPECT_TRUE(during.visible);
+            EXPECT_FALSE(during.autoHideRuns);
+        }
+        EXPECT_TRUE(view.TimerRuns(TIMER_AUTOHIDE));
+        view.visible = false;
+        const int activations = view.activations;
+        EXPECT_EQ(Posted(),
+                  c.restart ? std::vector<unsigned>{WM_REOPEN_MODEM} : std::vector<unsigned>{});
+        if (c.restart) {
+            dlg.OnMessage({WM_REOPEN_MODEM, 0, 0, std::nullopt});
+            EXPECT_TRUE(view.visible);
+            EXPECT_EQ(view.activations, activations + 1);
+        }
+    }
+    // The pointer inside the window when a dialog closes: no hiding; left meanwhile: hiding.
+    for (const bool leaves : {false, true}) {
+        dlg.OnMouseMove();
+        view.whileBoxShown = [&] {
+            dlg.OnMouseLeave();
+            if (!leaves) {
+                dlg.OnMouseMove();
+            }
+        };
+        Send(MODEM_EVENT_APN_NOT_FOUND);
+        EXPECT_EQ(view.TimerRuns(TIMER_AUTOHIDE), leaves) << leaves;
+    }
+}
+
+// The window manager's close: with a tray it hides the window as Escape does; without one it
+// ends the program, asking first while a connection is up.
+TEST_F(WindowFixture, TheCloseBoxHidesOrEndsAndAsksBeforeDroppingAConnection) {
+    struct Case {
+        bool tray;
+        int state;
+        bool yes;
+        bool shown;  // afterwards
+        bool asked;
+        bool ends;
+    };
+    const Case cases[] = {
+        {true, CONNSTATE_IDLE, true, false, false, false},
+        {true, CONNSTATE_CONNECTED, true, false, false, false},
+        {false, CONNSTATE_IDLE, false, true, false, true},
+        {false, CONNSTATE_WAITING, false, true, false, true},
+        {false, CONNSTATE_CONNECTED, true, true, true, true},
+        {false, CONNSTATE_CONNECTED, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.tray << " " << c.state << " " << c.yes);
+        CFakeView fresh;
+        fresh.trayAvailable = c.tray;
+        CMyUmbrixDlg window(fresh, fresh, loop, devices);
+        window.OnInitDialog();  // no modem here: the window would close, which is set aside
+        loop.DispatchPending([](const WindowMessage&) {});
+        fresh.boxes.clear();
+        window.m_nConnectState = c.state;
+        fresh.yes = c.yes;
+        window.OnCloseBox();
+        EXPECT_EQ(fresh.visible, c.shown);
+        EXPECT_EQ(fresh.boxes.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(fresh.boxes[0],
+                      "QP-715: The connection is up. Hang it up and end the program?");
+        }
+        bool ends = false;
+        loop.DispatchPending([&](const WindowMessage& m) { ends |= m.message == WM_CLOSE; });
+        EXPECT_EQ(ends, c.ends);
+    }
+}
+
+TEST_F(WindowFixture, ConnectWithoutAModemSaysSo) {
+    view.texts[IDC_STATUS] = "Disconnected";
+    dlg.OnBnClickedConnect();
+    EXPECT_EQ(view.GetText(IDC_STATUS), "No modem");
+    EXPECT_EQ(dlg.m_nConnectState, CONNSTATE_IDLE);
+    EXPECT_EQ(view.toolTip, "QP-715\nNo modem");
+    EXPECT_TRUE(view.boxes.empty());
 }

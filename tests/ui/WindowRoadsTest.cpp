@@ -33,22 +33,57 @@ class CWindowRoad : public CWindowOnSimulator {
 
 }  // namespace
 
-// A box shown during the start runs the window's messages, as a modal dialog does: the simulated
-// modem's arrival, queued before the start, is handled inside it. The start still ends with one
-// modem object, started once (before, the start replaced a modem that the arrival had opened,
-// without stopping it, and its reader called into a destroyed object).
-TEST(WindowRoads, MessagesHandledInsideABoxOfTheStartLeaveOneModem) {
+// A box shown during the start runs the window's messages, as a modal dialog does: a modem that
+// arrives while "No Modem Found!!" is shown is opened inside it, and the window still ends with
+// that one modem object started once and then closed.
+TEST(WindowRoads, AModemArrivingInsideTheStartsBoxIsOpenedOnceAndClosedWithTheWindow) {
     CWindowRoad road("");
-    road.view.trayAvailable = false;
+    road.Simulator()->Unplug(true);
+    // The plug-in and the removal, before there is a window to take them.
+    bool removed = false;
+    const auto bound = std::chrono::steady_clock::now() + 30s;
+    while (!removed && road.loop.RunOne(
+                           [&](const WindowMessage& m) {
+                               removed = m.message == WM_DEVICECHANGE &&
+                                         m.code == static_cast<int>(DBT_DEVICEREMOVECOMPLETE);
+                           },
+                           bound)) {
+    }
+    ASSERT_TRUE(removed);
     road.view.whileBoxShown = [&] {
-        road.loop.DispatchPending([&](const WindowMessage& m) { road.dlg->OnMessage(m); });
-        // The box stays open until a modem has begun its dialogue.
-        EXPECT_TRUE(road.Simulator()->WaitForCommand("ATE0", 10s));
+        road.Simulator()->Replug();
+        // The box stays open until the arriving modem has begun its dialogue.
+        EXPECT_TRUE(road.RunUntil([&] { return road.CommandCount("ATE0") == 1; }));
     };
     road.dlg->OnInitDialog();
-    ASSERT_EQ(road.view.boxes.size(), 1u);
-    ASSERT_TRUE(road.RunUntilApn());
+    EXPECT_EQ(road.view.boxes, std::vector<std::string>{"Error: No Modem Found!!"});
+    ASSERT_TRUE(road.RunUntil([&] { return road.view.ended; }));
+    EXPECT_FALSE(road.dlg->m_pModem);
     EXPECT_EQ(road.CommandCount("ATE0"), 1);  // one start only
+}
+
+// Without a notification area the window is a normal one, shown before the start goes on, and
+// says once, without holding anything up, that it stays in view; the next start says nothing.
+TEST(WindowRoads, WithoutANotificationAreaTheWindowShowsAtOnceAndSaysSoOnce) {
+    const std::string profile = UniqueProfile();
+    for (const bool again : {false, true}) {
+        CWindowOnSimulator road("", profile);
+        road.view.trayAvailable = false;
+        road.view.visible = false;
+        road.dlg->OnInitDialog();
+        EXPECT_TRUE(road.view.normalWindow);
+        EXPECT_TRUE(road.view.visible);
+        EXPECT_TRUE(road.view.notices.empty());  // not before the window is in view
+        ASSERT_TRUE(road.RunUntilApn());
+        EXPECT_TRUE(road.view.boxes.empty());
+        if (again) {
+            EXPECT_TRUE(road.view.notices.empty());
+        } else {
+            ASSERT_EQ(road.view.notices.size(), 1u);
+            EXPECT_NE(road.view.notices[0].find("no notification area"), std::string::npos);
+        }
+        road.dlg->OnClose();
+    }
 }
 
 TEST(WindowRoads, ConnectShowsTheProgressAndStatisticsAndDisconnectLeavesOneRecord) {
@@ -138,6 +173,7 @@ TEST(WindowRoads, AWrongPinIsNeverSentAgainByItself) {
     road.dlg->OnInitDialog();
     ASSERT_TRUE(road.RunUntil([&] { return road.view.pinAsked.size() == 2; }));
     EXPECT_EQ(road.view.pinAsked, (std::vector<std::optional<int>>{3, 2}));  // attempts left
+    EXPECT_EQ(road.view.pinRefused, (std::vector<bool>{false, true}));       // the second says why
     EXPECT_TRUE(road.dlg->m_strPin.empty());
     // Whatever restarts the modem now starts it without a PIN.
     road.dlg->CloseModem();
@@ -238,8 +274,10 @@ TEST(WindowRoads, WithoutAKeyringTheWindowSaysOnceThatThePasswordIsKeptForThisRu
     ASSERT_TRUE(road.RunUntil([&] { return !road.view.GetText(IDC_PASSWORD).empty(); }));
     road.dlg->OnBnClickedApply();  // saved again
     road.loop.DispatchPending([&](const WindowMessage& m) { road.dlg->OnMessage(m); });
+    // A notice, not a box: the window goes on meanwhile.
     const std::vector<std::string> told = {
         "QP-715: No keyring answered: the APN password is kept for this run only."};
-    EXPECT_EQ(road.view.boxes, told);
+    EXPECT_EQ(road.view.notices, told);
+    EXPECT_TRUE(road.view.boxes.empty());
     EXPECT_EQ(road.view.GetText(IDC_PASSWORD), "t-d1");
 }

@@ -5,6 +5,7 @@
 
 #include "modem/EHSxModem.h"
 #include "modem/posix/WakePipe.h"
+#include "stores/ConnectionJournal.h"
 #include "ui/MessageLoop.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/platform/PlatformServices.h"
@@ -32,6 +33,10 @@ class CConsoleFrontEnd {
     void OnMessage(const WindowMessage& message);
     void OnModemEvent(const WindowMessage& message);
     void OnDeviceChange(unsigned event, const std::string& port);
+    // The connection's History record, as the window keeps it: begun when the connection comes
+    // up, its totals followed, written once when it ends, whichever way.
+    void FollowTrafficRecord(const WindowMessage& message);
+    void EndTrafficRecord();
 
     // Starts the modem again with the PIN it asked for: the one given, else one typed on the
     // terminal.
@@ -49,4 +54,9 @@ class CConsoleFrontEnd {
     std::string m_pin;  // the SIM's PIN, once given or typed
     bool m_bPinUsed = false;
     int m_exitStatus = 0;
+    bool m_bConnectionOpen = false;
+    SYSTEMTIME m_connectStart;
+    std::uint64_t m_received = 0;
+    std::uint64_t m_sent = 0;
+    CConnectionJournal m_journal;
 };

@@ -11,6 +11,7 @@
 #include "modem/sim/SimulatedDevices.h"
 #include "sim/SimulatorRegistry.h"
 #include "stores/AppProfile.h"
+#include "stores/ConnectionJournal.h"
 #include "stores/UserFiles.h"
 #include "stores/UserNotices.h"
 
@@ -40,6 +41,8 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
     SetUserNoticeListener([&loop](UserNotice notice) {
         loop.PostMessage({WM_USER_NOTICE, static_cast<int>(notice), 0, std::nullopt});
     });
+    // Connections of a run that was killed or lost its power get their records now.
+    RecoverConnectionJournals();
     const DeviceNotify notify = [&loop](DeviceEvent event, const std::string& port) {
         loop.PostDeviceChange(event, port);
     };

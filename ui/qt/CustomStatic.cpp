@@ -1,6 +1,9 @@
 #include "ui/qt/CustomStatic.h"
 
 #include <QPainter>
+#include <QTextLayout>
+
+#include "ui/qt/Fonts.h"
 
 CCustomStatic::CCustomStatic(QWidget* parent) : QWidget(parent) {
     UpdateFont();
@@ -12,6 +15,7 @@ CCustomStatic::CCustomStatic(QWidget* parent) : QWidget(parent) {
 void CCustomStatic::SetText(const QString& text) {
     if (text != m_text) {
         m_text = text;
+        Layout();
         update();
     }
 }
@@ -25,23 +29,64 @@ void CCustomStatic::SetStyle(const TextStyle& style) {
     update();
 }
 
-void CCustomStatic::UpdateFont() {
-    // The height is the character cell's (ascent and descent), as the platform's fonts are
-    // sized; a face missing here falls back to a narrow one (see InstallFontSubstitutes).
-    const int height = std::max(1, m_style.height);
-    m_font = QFont(QString::fromStdString(m_style.face));
-    m_font.setPixelSize(height);
-    m_font.setWeight(static_cast<QFont::Weight>(std::clamp(m_style.weight, 1, 1000)));
-    m_font.setItalic(m_style.italic);
-    const int cell = QFontMetrics(m_font).height();
-    if (cell > height) {
-        m_font.setPixelSize(std::max(1, height * height / cell));
+void CCustomStatic::SetSizeFactor(double factor) {
+    if (factor != m_sizeFactor) {
+        m_sizeFactor = factor;
+        UpdateFont();
+        update();
     }
 }
 
-void InstallFontSubstitutes() {
-    // The faces the window names are another platform's; Linux faces of like width stand in.
-    QFont::insertSubstitutions("Segoe UI", {"DejaVu Sans Condensed", "Liberation Sans"});
+void CCustomStatic::UpdateFont() {
+    m_font = CustomTextFont(m_style, m_sizeFactor);
+    Layout();
+}
+
+void CCustomStatic::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Layout();
+}
+
+void CCustomStatic::Layout() {
+    m_lines.clear();
+    m_bWhole = true;
+    const QFontMetrics metrics(m_font);
+    const int width = std::max(1, this->width());
+    if (m_text.isEmpty()) {
+        // nothing to show
+    } else if (m_style.elide) {
+        QString line = m_text;
+        line.replace('\n', ' ');
+        m_lines << metrics.elidedText(line, Qt::ElideRight, width);
+        m_bWhole = m_lines.front() == line;
+    } else {
+        QString text = m_text;
+        text.replace('\n', QChar::LineSeparator);
+        QTextLayout layout(text, m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            m_lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        // The lines that fit whole; the first one at least, cut at the control's edge.
+        const qsizetype fitting = std::max(1, height() / metrics.height());
+        if (m_lines.size() > fitting) {
+            m_lines.resize(fitting);
+            m_bWhole = false;
+        }
+        for (QString& line : m_lines) {
+            // A word longer than the control is cut where it would leave it.
+            if (metrics.horizontalAdvance(line) > width) {
+                line = metrics.elidedText(line, Qt::ElideRight, width);
+                m_bWhole = false;
+            }
+        }
+    }
+    setToolTip(m_bWhole ? QString() : m_text);
 }
 
 void CCustomStatic::paintEvent(QPaintEvent*) {
@@ -52,20 +97,13 @@ void CCustomStatic::paintEvent(QPaintEvent*) {
     } else if (m_style.right) {
         horizontal = Qt::AlignRight;
     }
-    // Without Qt::TextShowMnemonic an '&' is an ordinary character.
-    const int flags = static_cast<int>(horizontal | Qt::AlignTop | Qt::TextWordWrap);
-    // Linux faces run wider than the ones the window was laid out for: a text that would be cut
-    // off at the control's edges is drawn somewhat smaller instead.
-    QFont font = m_font;
-    const int smallest = std::max(1, font.pixelSize() * 6 / 10);
-    while (font.pixelSize() > smallest) {
-        const QRect needed = QFontMetrics(font).boundingRect(rect(), flags, m_text);
-        if (needed.width() <= width() && needed.height() <= height()) {
-            break;
-        }
-        font.setPixelSize(font.pixelSize() - 1);
-    }
-    painter.setFont(font);
+    painter.setFont(m_font);
     painter.setPen(QColor(static_cast<QRgb>(m_style.colour & 0xFFFFFF)));
-    painter.drawText(rect(), flags, m_text);
+    // Without Qt::TextShowMnemonic an '&' is an ordinary character.
+    const int lineHeight = QFontMetrics(m_font).height();
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        painter.drawText(QRect(0, static_cast<int>(i) * lineHeight, width(), lineHeight),
+                         static_cast<int>(horizontal | Qt::AlignTop | Qt::TextSingleLine),
+                         m_lines[i]);
+    }
 }

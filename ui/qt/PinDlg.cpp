@@ -7,10 +7,16 @@
 
 #include "ui/qt/CodeDialogParts.h"
 
-CPinDlg::CPinDlg(std::optional<int> attemptsLeft, QWidget* parent) : QDialog(parent) {
+CPinDlg::CPinDlg(std::optional<int> attemptsLeft, bool refused, QWidget* parent) : QDialog(parent) {
     setWindowTitle("Enter Pin Code");
     setObjectName("PinDialog");
     auto* layout = new QVBoxLayout(this);
+    if (refused) {
+        auto* text = new QLabel("The SIM did not accept the PIN. Please enter it again.", this);
+        text->setObjectName("Refused");
+        text->setWordWrap(true);
+        layout->addWidget(text);
+    }
     layout->addWidget(new QLabel("PIN Code:", this));
     m_pin = NewCodeEdit(this, 4, 8);
     m_pin->setObjectName("Pin");

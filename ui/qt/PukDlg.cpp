@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/CodeEntry.h"
 #include "ui/qt/CodeDialogParts.h"
 
 CPukDlg::CPukDlg(std::optional<int> attemptsLeft, QWidget* parent) : QDialog(parent) {
@@ -29,14 +30,22 @@ CPukDlg::CPukDlg(std::optional<int> attemptsLeft, QWidget* parent) : QDialog(par
     form->addRow("New PIN:", m_newPin);
     form->addRow("New PIN again:", m_repeat);
     layout->addLayout(form);
+    auto* problem = new QLabel(this);
+    problem->setObjectName("Problem");
+    layout->addWidget(problem);
     m_ok = AddAttemptsAndButtons(*this, *layout, attemptsLeft);
-    const auto check = [this] {
-        m_ok->setEnabled(m_puk->hasAcceptableInput() && m_newPin->hasAcceptableInput() &&
-                         m_newPin->text() == m_repeat->text());
+    // OK waits until the codes can be sent; the line above the buttons says what is missing.
+    const auto check = [this, problem] {
+        const char* missing =
+            PukEntryProblem(m_puk->text().toStdString(), m_newPin->text().toStdString(),
+                            m_repeat->text().toStdString());
+        problem->setText(missing ? missing : "");
+        m_ok->setEnabled(missing == nullptr);
     };
     for (QLineEdit* edit : {m_puk, m_newPin, m_repeat}) {
         connect(edit, &QLineEdit::textChanged, this, check);
     }
+    check();
 }
 
 CPukDlg::~CPukDlg() {

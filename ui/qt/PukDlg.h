@@ -7,7 +7,7 @@ class QLineEdit;
 class QPushButton;
 
 // "Enter PUK Code": the SIM's PUK (8 digits) and the new PIN (4 to 8 digits) twice, all masked;
-// OK stays disabled until both can be sent and the new PIN's copies agree.
+// OK stays disabled until both can be sent and the new PIN's copies agree, and a line says why.
 class CPukDlg : public QDialog {
     Q_OBJECT
 

@@ -1,30 +1,36 @@
 #include "ui/qt/QtTrayArea.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"
+#include "ui/qt/CommandMenu.h"
 #include "ui/qt/Icons.h"
 
 CQtTrayArea::CQtTrayArea() {
-    m_menu.addAction("Show", this, [this] { Command(ID_TRAY_SHOW); });
-    m_menu.addAction("History", this, [this] { Command(ID_TRAY_HISTORY); });
-    m_menu.addSeparator();
-    m_menu.addAction("Exit", this, [this] { Command(ID_TRAY_EXIT); });
+    FillCommandMenu(m_menu, kTrayMenu, [this](int id) {
+        if (m_window) {
+            m_window->OnCommand(id);
+        }
+    });
     m_icon.setContextMenu(&m_menu);
     connect(&m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick && m_window) {
+                // A StatusNotifierItem host has no double click: its activation (a click, as a
+                // rule) asks for the item's main action, which the double click is here.
+                const bool main = reason == QSystemTrayIcon::DoubleClick ||
+                                  (reason == QSystemTrayIcon::Trigger && m_bStatusNotifier);
+                if (main && m_window) {
                     m_window->OnTrayNotify(WM_LBUTTONDBLCLK);
                 }
             });
 }
 
-void CQtTrayArea::Command(int id) {
-    if (m_window) {
-        m_window->OnCommand(id);
-    }
-}
-
 bool CQtTrayArea::Available() {
+    // Qt takes a StatusNotifierItem host where the session has one, an XEmbed tray otherwise.
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    m_bStatusNotifier = bus && bus->isServiceRegistered("org.kde.StatusNotifierWatcher");
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 

@@ -9,7 +9,8 @@
 class CMyUmbrixDlg;
 
 // The notification area through QSystemTrayIcon (StatusNotifierItem or XEmbed, whichever the
-// desktop offers). A double click and the menu's commands go to the window.
+// desktop offers). The icon's main action (a double click, or a StatusNotifierItem host's
+// activation) and the menu's commands go to the window.
 class CQtTrayArea : public QObject, public ITrayArea {
     Q_OBJECT
 
@@ -28,10 +29,9 @@ class CQtTrayArea : public QObject, public ITrayArea {
     int Picture() const { return m_picture; }
 
   private:
-    void Command(int id);
-
     QSystemTrayIcon m_icon;
     QMenu m_menu;
     CMyUmbrixDlg* m_window = nullptr;
     int m_picture = 0;
+    bool m_bStatusNotifier = false;  // the host is a StatusNotifierItem one
 };

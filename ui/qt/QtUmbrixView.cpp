@@ -17,7 +17,9 @@
 #include "ui/DialogTemplate.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/qt/AboutDlg.h"
+#include "ui/qt/CommandMenu.h"
 #include "ui/qt/CustomStatic.h"
+#include "ui/qt/Fonts.h"
 #include "ui/qt/HistoryWnd.h"
 #include "ui/qt/Icons.h"
 #include "ui/qt/PinDlg.h"
@@ -27,20 +29,22 @@ namespace {
 
 using Kind = TemplateControl::Kind;
 
-// The dialog font's size: 8 points, as the template was laid out for.
-constexpr int kDialogFontPoints = 8;
+// A tool window: no taskbar entry, only a title bar (no close, minimise or maximise box).
+constexpr Qt::WindowFlags kToolWindow = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+// A normal window of fixed size: a taskbar entry, a close box and a minimise box.
+constexpr Qt::WindowFlags kNormalWindow = Qt::Window | Qt::CustomizeWindowHint |
+                                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
 }  // namespace
 
-CQtUmbrixView::CQtUmbrixView()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+CQtUmbrixView::CQtUmbrixView() : QWidget(nullptr, kToolWindow) {
     const DialogTemplate& dialog = MainDialogTemplate();
     setWindowTitle(QString::fromStdString(dialog.caption));
     setObjectName("MainWindow");
     setWindowIcon(ProgramIcon());
-    QFont dialogFont = font();
-    dialogFont.setPointSize(kDialogFontPoints);
-    setFont(dialogFont);
+    const DialogUnits units = DialogUnits::ForDpi(DpiX(), DpiY());
+    setFont(DialogFont(font(), units.baseX, units.baseY));
     BuildControls();
 }
 
@@ -106,6 +110,20 @@ void CQtUmbrixView::BuildControls() {
     // The group boxes frame the controls inside their area: beneath them.
     for (QWidget* group : groups) {
         group->lower();
+    }
+    // The custom texts in a size at which the template's captions fit their controls.
+    std::vector<std::pair<QString, QSize>> captions;
+    for (const TemplateControl& control : MainDialogTemplate().controls) {
+        if (control.kind == Kind::CustomText && !control.text.empty()) {
+            captions.emplace_back(QString::fromStdString(control.text),
+                                  m_controls.at(control.id)->size());
+        }
+    }
+    const double factor = CaptionFitFactor(captions);
+    for (const auto& [id, widget] : m_controls) {
+        if (auto* custom = qobject_cast<CCustomStatic*>(widget)) {
+            custom->SetSizeFactor(factor);
+        }
     }
     const auto clicked = [this](int id, std::function<void(CMyUmbrixDlg&)> handler) {
         connect(static_cast<QAbstractButton*>(m_controls.at(id)), &QAbstractButton::clicked, this,
@@ -278,6 +296,14 @@ void CQtUmbrixView::ShowWindow(bool shown) {
     setVisible(shown);
 }
 
+bool CQtUmbrixView::IsWindowShown() {
+    return isVisible();
+}
+
+void CQtUmbrixView::SetNormalWindow(bool normal) {
+    setWindowFlags(normal ? kNormalWindow : kToolWindow);
+}
+
 bool CQtUmbrixView::IsMinimized() {
     return isMinimized();
 }
@@ -324,8 +350,17 @@ void CQtUmbrixView::MessageBox(const std::string& text, const std::string& capti
     box.exec();
 }
 
-std::optional<std::string> CQtUmbrixView::AskPin(std::optional<int> attemptsLeft) {
-    CPinDlg dialog(attemptsLeft, this);
+bool CQtUmbrixView::AskYesNo(const std::string& text, const std::string& caption) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName("Question");
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> CQtUmbrixView::AskPin(std::optional<int> attemptsLeft, bool refused) {
+    CPinDlg dialog(attemptsLeft, refused, this);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -342,6 +377,23 @@ std::optional<PukEntry> CQtUmbrixView::AskPuk(std::optional<int> attemptsLeft) {
 
 void CQtUmbrixView::ShowAbout() {
     CAboutDlg(this).exec();
+}
+
+void CQtUmbrixView::ShowNotice(const std::string& text, const std::string& caption) {
+    auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(caption),
+                                QString::fromStdString(text), QMessageBox::Ok, this);
+    box->setObjectName("Notice");
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();  // takes its size
+    // Beside the window, not over what it shows, where the screen has room on its left.
+    const QRect window = frameGeometry();
+    const QRect area = screen()->availableGeometry();
+    const int left = window.left() - box->frameGeometry().width() - 10;
+    if (left >= area.left()) {
+        box->move(left, std::max(area.top(), window.top()));
+    }
 }
 
 void CQtUmbrixView::ShowHistory() {
@@ -377,11 +429,10 @@ void CQtUmbrixView::EndDialog() {
 }
 
 void CQtUmbrixView::closeEvent(QCloseEvent* event) {
-    // A close from the window manager (there is no close box) ends the program the window's way,
-    // hanging up first.
+    // The window manager's close: the window decides (it ends only through EndDialog).
     event->ignore();
     if (m_window && !m_bEnded) {
-        m_window->OnClose();
+        m_window->OnCloseBox();
     }
 }
 
@@ -417,16 +468,12 @@ void CQtUmbrixView::leaveEvent(QEvent* event) {
 }
 
 void CQtUmbrixView::contextMenuEvent(QContextMenuEvent* event) {
-    // No system menu to extend on Linux: the About box and the History are offered here.
+    // No system menu to extend on Linux: the About box, the History and Exit are offered here.
     QMenu menu(this);
-    menu.addAction("About Umbrix...", this, [this] {
+    menu.setObjectName("ContextMenu");
+    FillCommandMenu(menu, kContextMenu, [this](int id) {
         if (m_window) {
-            m_window->OnCommand(ID_TRAY_ABOUT);
-        }
-    });
-    menu.addAction("History", this, [this] {
-        if (m_window) {
-            m_window->OnCommand(ID_TRAY_HISTORY);
+            m_window->OnCommand(id);
         }
     });
     menu.exec(event->globalPos());

@@ -13,10 +13,11 @@ class CMyUmbrixDlg;
 class QTimer;
 
 // The main window (dialog 102) on Qt: a tool window titled "Pelorin.1.0.0" without a taskbar
-// entry or minimise, maximise and close boxes, its controls placed from the template in dialog
-// units for the screen's resolution. It draws what the window's behaviour (CMyUmbrixDlg) sets,
-// forwards the user's actions to it, runs its timers, and hands it the message loop's messages
-// on the Qt thread whenever another thread posts one.
+// entry or minimise, maximise and close boxes (a normal window with a taskbar entry, close and
+// minimise boxes where the desktop has no notification area), its controls placed from the
+// template in dialog units for the screen's resolution. It draws what the window's behaviour
+// (CMyUmbrixDlg) sets, forwards the user's actions to it, runs its timers, and hands it the message
+// loop's messages on the Qt thread whenever another thread posts one.
 class CQtUmbrixView : public QWidget, public IUmbrixView {
     Q_OBJECT
 
@@ -48,17 +49,21 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
     void ResizeWindow(int width, int height) override;
     void MoveWindow(int x, int y) override;
     void ShowWindow(bool shown) override;
+    bool IsWindowShown() override;
     bool IsMinimized() override;
     void Activate() override;
     void Restore() override;
     bool TrackPointerLeave() override;
+    void SetNormalWindow(bool normal) override;
     void SetTimer(int id, int periodMs) override;
     void KillTimer(int id) override;
     void MessageBox(const std::string& text, const std::string& caption) override;
-    std::optional<std::string> AskPin(std::optional<int> attemptsLeft) override;
+    bool AskYesNo(const std::string& text, const std::string& caption) override;
+    std::optional<std::string> AskPin(std::optional<int> attemptsLeft, bool refused) override;
     std::optional<PukEntry> AskPuk(std::optional<int> attemptsLeft) override;
     void ShowAbout() override;
     void ShowHistory() override;
+    void ShowNotice(const std::string& text, const std::string& caption) override;
     void EndDialog() override;
 
   signals:

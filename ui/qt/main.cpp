@@ -5,7 +5,6 @@
 
 #include "ui/MyUmbrixDlg.h"
 #include "ui/platform/PlatformServices.h"
-#include "ui/qt/CustomStatic.h"
 #include "ui/qt/Icons.h"
 #include "ui/qt/ManagerOptions.h"
 #include "ui/qt/QtTrayArea.h"
@@ -36,7 +35,6 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(ProgramIcon());
     // The window hides itself into the tray; the program ends only with the window's life.
     QApplication::setQuitOnLastWindowClosed(false);
-    InstallFontSubstitutes();
     // From here a termination request waits in a pipe until the window can take it.
     CTermSignals termSignals;
 
@@ -83,11 +81,10 @@ int main(int argc, char** argv) {
         }
     });
 
-    dlg.OnInitDialog();
+    dlg.OnInitDialog();  // shows the window
     int status = 0;
     // The window may have ended inside its start (a termination request during a box).
     if (!view.IsEnded()) {
-        view.show();
         status = QApplication::exec();
     }
     view.SetWindow(nullptr);

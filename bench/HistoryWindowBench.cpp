@@ -1,0 +1,93 @@
+// The History window (Qt, offscreen) over generated Histories of 1 000 to 1 000 000 records:
+// from its opening to its first picture with the list and chart of the default range (every
+// record), and one step of the date range with its picture. (The memory is history_bench's
+// figure and the whole program's in scripts/bench-window.)
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QTableView>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "bench/GeneratedHistory.h"
+#include "stores/TrafficHistory.h"
+#include "tests/gui/GuiWait.h"
+#include "ui/qt/HistoryWnd.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The user's data folder with the generated History of that size in it.
+void UseHistory(std::int64_t records) {
+    const auto data = GeneratedHistory(static_cast<std::uint64_t>(records)).parent_path() /
+                      ("data-" + std::to_string(records));
+    const auto file = data / "qp715-manager" / "History";
+    if (!std::filesystem::exists(file)) {
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::copy_file(GeneratedHistory(static_cast<std::uint64_t>(records)), file);
+    }
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    FreeTrafficHistory();
+}
+
+// Opened as the main window opens it, until it is drawn with the records.
+std::unique_ptr<CHistoryWnd> OpenedWindow() {
+    auto window = std::make_unique<CHistoryWnd>();
+    window->ShowAll();
+    window->show();
+    WaitFor(window->findChild<QTableView*>("Records")->model(), &QAbstractItemModel::modelReset,
+            [&] { return !window->Loading(); });
+    window->grab();
+    return window;
+}
+
+void BM_WindowOpen(benchmark::State& state) {
+    UseHistory(state.range(0));
+    for (auto _ : state) {
+        FreeTrafficHistory();
+        const auto start = Clock::now();
+        auto window = OpenedWindow();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_WindowOpen)
+    ->Apply(HistorySizes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The From date one day on and back, as the arrow keys step it, and the picture again.
+void BM_WindowRangeStep(benchmark::State& state) {
+    UseHistory(state.range(0));
+    const auto window = OpenedWindow();
+    auto* from = window->findChild<QDateEdit*>("From");
+    int step = 1;
+    for (auto _ : state) {
+        from->setDate(from->date().addDays(step));
+        window->grab();
+        step = -step;
+    }
+    state.counters["rows"] = window->findChild<QTableView*>("Records")->model()->rowCount();
+}
+BENCHMARK(BM_WindowRangeStep)->Apply(HistorySizes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

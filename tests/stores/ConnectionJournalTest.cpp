@@ -1,0 +1,159 @@
+// The running connection's journal beside the History: what it holds while the connection is
+// up, what becomes of it when the connection ends, and what the next start makes of one that a
+// killed program left behind.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "stores/ConnectionJournal.h"
+#include "stores/TrafficHistory.h"
+#include "tests/support/Files.h"
+#include "tests/support/NoticeLog.h"
+#include "tests/support/Times.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The user's data folder of the test's own, with the History and the journals in it.
+class ConnectionJournalTest : public ::testing::Test {
+  protected:
+    ConnectionJournalTest() {
+        ::setenv("XDG_DATA_HOME", temp.Path().c_str(), 1);
+        FreeTrafficHistory();
+    }
+    ~ConnectionJournalTest() override { FreeTrafficHistory(); }
+
+    fs::path Folder() const { return temp.Path() / "qp715-manager"; }
+    std::string History() const { return ReadFile(Folder() / "History"); }
+    // Every file of the folder but the History.
+    std::vector<fs::path> Others() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(Folder())) {
+            if (entry.path().filename() != "History") {
+                files.push_back(entry.path());
+            }
+        }
+        return files;
+    }
+    // The record that the one journal holds.
+    std::optional<TrafficRecord> Journal() const {
+        const auto files = Others();
+        if (files.size() != 1 || files[0].extension() != ".journal") {
+            return std::nullopt;
+        }
+        const std::string text = ReadFile(files[0]);
+        return ParseTrafficRecord(std::string_view(text).substr(0, text.find('\r')));
+    }
+
+    CTempFolder temp;
+};
+
+}  // namespace
+
+TEST_F(ConnectionJournalTest, HoldsTheConnectionAsItStandsUntilItsRecordIsWritten) {
+    struct Row {
+        const char* period;
+        std::chrono::steady_clock::duration every;
+        std::uint64_t receivedInJournal;  // after an update of 5 received, 6 sent
+    };
+    for (const Row& row : {Row{"every update is due", 0s, 5}, Row{"none is due yet", 1h, 0}}) {
+        SCOPED_TRACE(row.period);
+        fs::remove_all(Folder());
+        FreeTrafficHistory();
+        const auto before = std::chrono::system_clock::now();
+        CConnectionJournal journal(row.every);
+        journal.Begin(LocalTime(2026, 12, 14, 9));
+        journal.Begin(LocalTime(2026, 12, 14, 10));  // up again without an end: it takes over
+        auto held = Journal();
+        ASSERT_TRUE(held);
+        EXPECT_EQ(FileTimeTicks(held->ftStart), TicksOf(LocalTime(2026, 12, 14, 10)));
+        EXPECT_EQ(held->dwReceived, 0u);
+        // Its end is the time it was written (local time, 100 ns since 1601; a day apart at most).
+        const auto unixTicks =
+            std::chrono::duration_cast<std::chrono::seconds>(before.time_since_epoch()).count() *
+                10'000'000 +
+            116444736000000000;
+        EXPECT_LT(std::abs(static_cast<std::int64_t>(FileTimeTicks(held->ftEnd)) - unixTicks),
+                  std::int64_t{86400} * 10'000'000);
+
+        journal.Update(5, 6);
+        held = Journal();
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->dwReceived, row.receivedInJournal);
+        EXPECT_EQ(held->dwSent, row.receivedInJournal == 0 ? 0u : 6u);
+        // A running program's journal is not a leftover.
+        EXPECT_EQ(RecoverConnectionJournals(), 0);
+        EXPECT_TRUE(Journal());
+        EXPECT_FALSE(fs::exists(Folder() / "History"));
+
+        journal.Record(LocalTime(2026, 12, 14, 10), LocalTime(2026, 12, 14, 12), 7, 8);
+        EXPECT_EQ(History(), "31296433;3783544832;31296450;2769100800;7;8\r\n");
+        EXPECT_TRUE(Others().empty());
+    }
+}
+
+TEST_F(ConnectionJournalTest, WhatAKilledProgramLeftBecomesTheRecordAtTheNextStart) {
+    std::optional<TrafficRecord> left;
+    {
+        CConnectionJournal journal(0s);
+        journal.Begin(LocalTime(2026, 12, 14, 10));
+        journal.Update(1048576, 65536);
+        left = Journal();
+    }  // the program's end without the record, as a kill ends it: the lock goes, the file stays
+    ASSERT_TRUE(left);
+    // Beside it, what a replacement cut short leaves, and a journal that is no record.
+    std::ofstream(Folder() / "Connection-1-2.journal.tmp") << "31296433;378";
+    std::ofstream(Folder() / "Connection-3-4.journal") << "damaged";
+
+    EXPECT_EQ(RecoverConnectionJournals(), 1);
+    EXPECT_EQ(History(), TrafficRecordLine(*left) + "\r\n");
+    EXPECT_EQ(left->dwReceived, 1048576u);
+    EXPECT_EQ(FileTimeTicks(left->ftStart), TicksOf(LocalTime(2026, 12, 14, 10)));
+    EXPECT_TRUE(Others().empty());
+    EXPECT_EQ(RecoverConnectionJournals(), 0);  // once
+    EXPECT_EQ(History(), TrafficRecordLine(*left) + "\r\n");
+}
+
+TEST_F(ConnectionJournalTest, ARecordTheHistoryCannotTakeWaitsInTheJournalForTheNextStart) {
+    CNoticeLog log;
+    CConnectionJournal journal;
+    journal.Begin(LocalTime(2026, 12, 14, 10));
+    fs::create_directory(Folder() / "History");  // in the way of the file
+    journal.Record(LocalTime(2026, 12, 14, 10), LocalTime(2026, 12, 14, 12), 7, 8);
+    EXPECT_EQ(log.Notices(), std::vector<UserNotice>{UserNotice::HistoryNotWritten});
+    const auto kept = Journal();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(TrafficRecordLine(*kept), "31296433;3783544832;31296450;2769100800;7;8");
+
+    fs::remove(Folder() / "History");
+    FreeTrafficHistory();
+    EXPECT_EQ(RecoverConnectionJournals(), 1);
+    EXPECT_EQ(History(), "31296433;3783544832;31296450;2769100800;7;8\r\n");
+    EXPECT_TRUE(Others().empty());
+}
+
+TEST_F(ConnectionJournalTest, AFolderThatTakesNothingIsToldAtTheConnectionsStart) {
+    std::ofstream(temp.Path() / "a-file") << "not a folder";
+    ::setenv("XDG_DATA_HOME", (temp.Path() / "a-file").c_str(), 1);
+    // Nothing goes anywhere else instead, nor is anything there touched.
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(temp.Path());
+    std::ofstream(temp.Path() / ".tmp") << "the user's";
+    CNoticeLog log;
+    {
+        CConnectionJournal journal;
+        journal.Begin(LocalTime(2026, 12, 14, 10));
+        EXPECT_EQ(log.Notices(), std::vector<UserNotice>{UserNotice::HistoryNotWritten});
+        journal.Record(LocalTime(2026, 12, 14, 10), LocalTime(2026, 12, 14, 12), 7, 8);
+        EXPECT_EQ(log.Notices().size(), 1u);  // once
+    }
+    fs::current_path(workingFolder);
+    EXPECT_EQ(ReadFile(temp.Path() / ".tmp"), "the user's");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 2);
+}
