@@ -45,7 +45,7 @@ class CLineRecorder : public CModem {
   public:
     CLineRecorder() : CModem("fuzz", nullptr) {}
     bool Start(IModemEventTarget*) override { return false; }
-    void OnResponseLine(const char* line) override { lines.emplace_back(line); }
+    void OnResponseLine(const std::string& line) override { lines.emplace_back(line); }
     std::vector<std::string> lines;
 };
 

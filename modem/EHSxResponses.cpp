@@ -67,11 +67,7 @@ bool AsksFor(const std::string& line, std::string_view answer) {
 
 }  // namespace
 
-void CEHSxModem::OnResponseLine(const char* raw) {
-    if (raw == nullptr) {
-        return;
-    }
-    const std::string line(raw);
+void CEHSxModem::OnResponseLine(const std::string& line) {
     const std::string last = m_serial.LastCommand();
     const auto lastIs = [&](const char* command) { return Contains(last, command); };
     // The model, IMEI and revision answers are bare lines: a report or result that arrives

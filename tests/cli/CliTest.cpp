@@ -235,15 +235,15 @@ TEST(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
 }
 
 // What the module writes reaches the terminal without a control character: a raw CSI would start
-// an escape sequence there.
+// an escape sequence there, and a NUL is shown, not taken for the text's end.
 TEST(Cli, ModuleTextsReachTheTerminalWithoutControls) {
-    const std::string shown = "MODEM_EVENT_OPERATOR \"A?31mB?[2J\"\n";
+    const std::string shown = "MODEM_EVENT_OPERATOR \"A?31mB?[2J?Z\"\n";
     const Result result = RunOnScenarioUntil(
         "reply AT+COPS? => \\r\\n+COPS: 0,0,\"A\\x9B"
-        "31mB\\x1B[2J\",7\\r\\n\\r\\nOK\\r\\n\n",
+        "31mB\\x1B[2J\\0Z\",7\\r\\n\\r\\nOK\\r\\n\n",
         {}, shown);
     EXPECT_NE(result.output.find(shown), std::string::npos) << result.output;
-    for (const char control : {'\x9B', '\x1B'}) {
+    for (const char control : {'\x9B', '\x1B', '\0'}) {
         EXPECT_EQ(result.output.find(control), std::string::npos) << result.output;
     }
 }
