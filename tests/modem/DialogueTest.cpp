@@ -134,6 +134,21 @@ TEST(Dialogue, StoredSettingsThatCannotBeSentSafelyAreSearchedAnew) {
     }
 }
 
+// Without a keyring the next start does not know the password of the settings that worked: they
+// are searched anew rather than dialled with an empty password (which the network would refuse
+// at every retry).
+TEST(Dialogue, StoredSettingsWhosePasswordIsNotKnownAreSearchedAnew) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qp715-bus", 1);
+    CDialogueHarness h("");
+    StoreWorkingSettings(h);
+    h.profile.Restart();  // the next run: the password was kept for the last run only
+    ASSERT_TRUE(h.StartModem());
+    ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1"));
+    EXPECT_EQ(EventsOf(h, "MODEM_EVENT_APN"),
+              std::vector<std::string>{"MODEM_EVENT_APN internet.t-d1.de"});
+    EXPECT_EQ(h.CommandsStartingWith("AT+COPS=0,2").size(), 1u);
+}
+
 TEST(Dialogue, AnotherSimResetsTheStoredSettingsAndSearches) {
     CDialogueHarness h("iccid 8901234\n");
     StoreWorkingSettings(h);
