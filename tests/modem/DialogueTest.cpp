@@ -39,13 +39,17 @@ std::vector<std::string> EventsOf(const CDialogueHarness& h, const std::string& 
 }
 
 // Settings that worked for the simulator's default SIM.
-void StoreWorkingSettings(CDialogueHarness& h) {
+// Settings that worked for the simulator's SIM; without the password, as a start finds them
+// when no keyring holds it.
+void StoreWorkingSettings(CDialogueHarness& h, bool withPassword = true) {
     IProfile& profile = h.profile.Profile();
     profile.WriteProfileInt(kSectionApn, kValuePass, 1);
     profile.WriteProfileString(kSectionApn, kValueCcid, "89490200001234567890");
     profile.WriteProfileString(kSectionApn, kValueApn, "my.apn");
     profile.WriteProfileString(kSectionApn, kValueUser, "me");
-    SaveStoredPassword("pw");
+    if (withPassword) {
+        SaveStoredPassword("pw");
+    }
 }
 
 }  // namespace
@@ -134,14 +138,12 @@ TEST(Dialogue, StoredSettingsThatCannotBeSentSafelyAreSearchedAnew) {
     }
 }
 
-// Without a keyring the next start does not know the password of the settings that worked: they
-// are searched anew rather than dialled with an empty password (which the network would refuse
-// at every retry).
+// A start that does not know the password of the settings that worked (no keyring answered in the
+// run that found them): they are searched anew rather than dialled with an empty password, which
+// the network would refuse at every retry.
 TEST(Dialogue, StoredSettingsWhosePasswordIsNotKnownAreSearchedAnew) {
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qp715-bus", 1);
     CDialogueHarness h("");
-    StoreWorkingSettings(h);
-    h.profile.Restart();  // the next run: the password was kept for the last run only
+    StoreWorkingSettings(h, /*withPassword=*/false);
     ASSERT_TRUE(h.StartModem());
     ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1"));
     EXPECT_EQ(EventsOf(h, "MODEM_EVENT_APN"),
