@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 class CCliProcess {
   public:
     explicit CCliProcess(std::vector<std::string> args)
-        : m_home(MakeHome()), m_process(WithProgram(std::move(args)), Environment(m_home), true) {}
+        : m_home(MakeHome()),
+          m_process(WithProgram(std::move(args)), Environment(m_home),
+                    CChildProcess::Errors::Quiet) {}
     ~CCliProcess() {
         if (m_process.Started()) {
             m_process.End(SIGKILL);

@@ -32,8 +32,12 @@ void PostToWindow(unsigned state, unsigned error) {
 
 }  // namespace
 
-void InstallRasApi(IRasApi* ras) {
+bool InstallRasApi(IRasApi* ras) {
+    if (ras != nullptr && g_ras != nullptr && g_ras != ras) {
+        return false;
+    }
     g_ras = ras;
+    return true;
 }
 
 IRasApi& RasApi() {

@@ -8,8 +8,10 @@
 // The phone-book entry that every dial uses.
 inline constexpr const char* kPhonebookEntryName = "QP-715";
 
-// The dial-up service of the process, installed once at start-up.
-void InstallRasApi(IRasApi* ras);
+// The dial-up service of the process. The modem's and the dial's threads use it without a
+// lock, so it is installed before they start and removed (null) after they end. Another one is
+// refused (false) while one is installed: it would change the service under their feet.
+bool InstallRasApi(IRasApi* ras);
 IRasApi& RasApi();
 
 // How a dial's error reaches the user (a message box with the caption "Error" in the window,

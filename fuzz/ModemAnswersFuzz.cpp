@@ -10,7 +10,7 @@
 // Checked: every command that goes out is one whole command line (it ends in CR LF and holds no
 // other CR, LF or NUL, and its quotes pair up), whatever the module said; and the line cutting
 // hands on the same lines however the reads cut the output: each non-empty line between line
-// ends, up to its first NUL, and none that is longer than CModem::kMaxLineLength.
+// ends, NULs and all, and none that is longer than CModem::kMaxLineLength.
 
 #include <cstdint>
 #include <cstdlib>
@@ -45,7 +45,7 @@ class CLineRecorder : public CModem {
   public:
     CLineRecorder() : CModem("fuzz", nullptr) {}
     bool Start(IModemEventTarget*) override { return false; }
-    void OnResponseLine(const char* line) override { lines.emplace_back(line); }
+    void OnResponseLine(const std::string& line) override { lines.emplace_back(line); }
     std::vector<std::string> lines;
 };
 
@@ -56,9 +56,8 @@ std::vector<std::string> LinesOf(const std::string& output) {
     for (std::size_t end; (end = output.find_first_of("\r\n", pos)) != std::string::npos;
          pos = end + 1) {
         const std::string line = output.substr(pos, end - pos);
-        const std::string kept = line.substr(0, line.find('\0'));
-        if (!kept.empty() && line.size() <= CModem::kMaxLineLength) {
-            lines.push_back(kept);
+        if (!line.empty() && line.size() <= CModem::kMaxLineLength) {
+            lines.push_back(line);
         }
     }
     return lines;

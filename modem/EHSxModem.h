@@ -26,7 +26,7 @@ class CEHSxModem : public CModem {
 
     bool Start(IModemEventTarget* pOwner) override;
     void Poll() override;
-    void OnResponseLine(const char* line) override;
+    void OnResponseLine(const std::string& line) override;
 
     // Tries the next APN candidate of the network, or reports that none is left.
     virtual void FindApn(const std::string& mcc, const std::string& mnc);

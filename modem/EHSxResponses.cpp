@@ -67,11 +67,7 @@ bool AsksFor(const std::string& line, std::string_view answer) {
 
 }  // namespace
 
-void CEHSxModem::OnResponseLine(const char* raw) {
-    if (raw == nullptr) {
-        return;
-    }
-    const std::string line(raw);
+void CEHSxModem::OnResponseLine(const std::string& line) {
     const std::string last = m_serial.LastCommand();
     const auto lastIs = [&](const char* command) { return Contains(last, command); };
     // The model, IMEI and revision answers are bare lines: a report or result that arrives
@@ -167,7 +163,8 @@ void CEHSxModem::OnPingResult(const std::string& line) {
     IProfile& profile = AppProfile();
     const std::string apn = profile.GetProfileString(kSectionApn, kValueApn);
     const std::string user = profile.GetProfileString(kSectionApn, kValueUser);
-    const std::string password = LoadStoredPassword(StopToken());
+    // The candidate's password was saved for this run before its trial.
+    const std::string password = LoadStoredPassword(StopToken()).value_or("");
     profile.WriteProfileInt(kSectionApn, kValuePass, 1);
     if (const auto context = FormatAtCommand("AT+CGDCONT=1,\"IPV4V6\",\"%S\"\r\n", apn)) {
         SendCommand(*context);
@@ -229,11 +226,11 @@ void CEHSxModem::OnIccid(const std::string& line) {
     if (profile.GetProfileInt(kSectionApn, kValuePass) == 1) {
         const std::string storedIccid = Trimmed(profile.GetProfileString(kSectionApn, kValueCcid));
         const std::string apn = profile.GetProfileString(kSectionApn, kValueApn);
-        // Settings that cannot be sent to the module safely do not count as working.
-        if (storedIccid == iccid && ApplyApn(apn)) {
-            const std::string user = profile.GetProfileString(kSectionApn, kValueUser);
-            const std::string password = LoadStoredPassword(StopToken());
-            SendApnEvents(apn, user, password);
+        // Settings whose password is not known (no keyring answered) or that cannot be sent to
+        // the module safely do not count as working.
+        const auto password = storedIccid == iccid ? LoadStoredPassword(StopToken()) : std::nullopt;
+        if (password && ApplyApn(apn)) {
+            SendApnEvents(apn, profile.GetProfileString(kSectionApn, kValueUser), *password);
             return;
         }
     }

@@ -26,8 +26,8 @@ void CModem::ProcessData(const char* data, int count) {
     }
     // A line is whole only at its CR or LF: the port hands on whatever a read brought, and a
     // pause in the module's output or the read size can cut a line anywhere. The unfinished
-    // tail waits here for the rest. A NUL ends its line; what follows it up to the line's end
-    // is dropped, and the lines after it are handed on all the same. A line longer than
+    // tail waits here for the rest. A NUL is a byte of its line like any other (the window and
+    // the console show it as a mark, it never cuts a text short). A line longer than
     // kMaxLineLength is noise and dropped whole, however the reads cut it.
     std::string& text = m_partialLine;
     text.append(data, static_cast<std::size_t>(count));
@@ -36,9 +36,8 @@ void CModem::ProcessData(const char* data, int count) {
     for (std::size_t end; (end = text.find_first_of("\r\n", pos)) != std::string::npos;
          pos = end + 1) {
         const std::string_view line = std::string_view(text).substr(pos, end - pos);
-        const std::string_view kept = line.substr(0, line.find('\0'));
-        if (!kept.empty() && !m_bDroppingLine && line.size() <= kMaxLineLength) {
-            lines.emplace_back(kept);
+        if (!line.empty() && !m_bDroppingLine && line.size() <= kMaxLineLength) {
+            lines.emplace_back(line);
         }
         m_bDroppingLine = false;
     }
@@ -52,7 +51,7 @@ void CModem::ProcessData(const char* data, int count) {
         if (m_stopSource.stop_requested()) {
             return;  // no line is delivered once the object is being stopped
         }
-        OnResponseLine(line.c_str());
+        OnResponseLine(line);
     }
 }
 

@@ -35,7 +35,7 @@ class CModem : public ISerialReceiver {
     // One step per worker tick.
     virtual void Poll() {}
     virtual void ProcessData(const char* data, int count);
-    virtual void OnResponseLine(const char* line) = 0;
+    virtual void OnResponseLine(const std::string& line) = 0;
     // Queues a complete command line (with CR LF). False when the command is refused.
     virtual bool SendCommand(std::string command);
     // For follow-up queries that bursts of reports ask for: not queued again while the same

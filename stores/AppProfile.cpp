@@ -24,12 +24,13 @@ IProfile& AppProfile() {
     return *g_profile;
 }
 
-std::string LoadStoredPassword(std::stop_token stop) {
+std::optional<std::string> LoadStoredPassword(std::stop_token stop) {
     if (auto password = g_keeper->Load(stop)) {
-        return *password;
+        return password;
     }
     // A clear copy from an older version is used as it is until the next save replaces it.
-    return g_profile->GetProfileString(kSectionApn, kValuePassword);
+    std::string clear = g_profile->GetProfileString(kSectionApn, kValuePassword);
+    return clear.empty() ? std::nullopt : std::optional(std::move(clear));
 }
 
 void SaveStoredPassword(const std::string& password) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -15,6 +16,7 @@ IProfile& AppProfile();
 // left by an older version is read until the next save removes it. The vault works on a thread
 // of its own; when it does not answer, a saved password is kept for this run only and the user
 // is told once (UserNotice::PasswordKeptForThisRun).
-// Loading waits for the vault's first reading, which a request on stop ends.
-std::string LoadStoredPassword(std::stop_token stop = {});
+// Loading waits for the vault's first reading, which a request on stop ends; nothing when the
+// password is not known (the vault did not answer or holds none, and no clear copy is left).
+std::optional<std::string> LoadStoredPassword(std::stop_token stop = {});
 void SaveStoredPassword(const std::string& password);

@@ -2,16 +2,18 @@
 
 namespace {
 
-// The length of the valid UTF-8 sequence that starts at i, or 0 when none starts there; its
-// code point in *codePoint.
-std::size_t SequenceLength(std::string_view text, std::size_t i, char32_t* codePoint = nullptr) {
+// The valid UTF-8 sequence that starts at i: its length and code point; length 0 when none
+// starts there.
+struct Sequence {
+    std::size_t length = 0;
+    unsigned value = 0;
+};
+
+Sequence SequenceAt(std::string_view text, std::size_t i) {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     const unsigned char lead = byte(i);
     if (lead < 0x80) {
-        if (codePoint) {
-            *codePoint = lead;
-        }
-        return 1;
+        return {1, lead};
     }
     std::size_t length = 0;
     unsigned minimum = 0;
@@ -23,36 +25,40 @@ std::size_t SequenceLength(std::string_view text, std::size_t i, char32_t* codeP
     } else if ((lead & 0xF8) == 0xF0) {
         length = 4, minimum = 0x10000, value = lead & 0x07;
     } else {
-        return 0;
+        return {};
     }
     if (i + length > text.size()) {
-        return 0;
+        return {};
     }
     for (std::size_t k = 1; k < length; ++k) {
         if ((byte(i + k) & 0xC0) != 0x80) {
-            return 0;
+            return {};
         }
         value = (value << 6) | (byte(i + k) & 0x3F);
     }
     // Overlong forms, surrogates and values beyond Unicode are not valid UTF-8.
     if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return 0;
+        return {};
     }
-    if (codePoint) {
-        *codePoint = value;
-    }
-    return length;
+    return {length, value};
 }
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = SequenceLength(text, i);
+        const std::size_t length = SequenceAt(text, i).length;
         if (length == 0) {
             return false;
         }
         i += length;
     }
     return true;
+}
+
+// The characters of Unicode's Bidi_Control property: ALM, LRM, RLM, the embeddings and
+// overrides LRE to RLO, and the isolates LRI to PDI.
+bool IsBidiControl(unsigned value) {
+    return value == 0x061C || value == 0x200E || value == 0x200F ||
+           (value >= 0x202A && value <= 0x202E) || (value >= 0x2066 && value <= 0x2069);
 }
 
 void AppendCodePoint(std::string& out, unsigned value) {
@@ -67,38 +73,42 @@ void AppendCodePoint(std::string& out, unsigned value) {
 }  // namespace
 
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t* codePoint) {
-    return SequenceLength(text, i, codePoint);
+    const Sequence sequence = SequenceAt(text, i);
+    if (codePoint) {
+        *codePoint = sequence.value;
+    }
+    return sequence.length;
 }
 
 std::size_t CharacterCount(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
-        const std::size_t length = SequenceLength(text, i);
+        const std::size_t length = SequenceAt(text, i).length;
         i += length == 0 ? 1 : length;
     }
     return count;
 }
 
-std::string DisplayText(std::string_view bytes) {
+std::string DisplayText(std::string_view bytes, char mark) {
+    // C0 with NUL, DEL and C1 (U+0080 to U+009F), as a code point or as a Latin-1 byte.
+    const auto isControl = [](unsigned value) {
+        return value < 0x20 || (value >= 0x7F && value < 0xA0);
+    };
     const bool utf8 = IsValidUtf8(bytes);
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (utf8 && lead >= 0x80) {
-            const std::size_t length = SequenceLength(bytes, i);
-            // U+0080 to U+009F are the C1 control characters, written as C2 80 to C2 9F.
-            const bool c1 = lead == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
-            out += c1 ? std::string(" ") : std::string(bytes.substr(i, length));
-            i += length;
-            continue;
-        }
-        if (lead < 0x20 || lead == 0x7F || (lead >= 0x80 && lead < 0xA0)) {
-            out += ' ';
+        // Read as Latin-1, a byte is its own code point.
+        const auto [length, value] =
+            utf8 ? SequenceAt(bytes, i) : Sequence{1, static_cast<unsigned char>(bytes[i])};
+        if (isControl(value) || IsBidiControl(value)) {
+            out += mark;
+        } else if (utf8) {
+            out += bytes.substr(i, length);
         } else {
-            AppendCodePoint(out, lead);  // Latin-1: the byte is the code point
+            AppendCodePoint(out, value);
         }
-        ++i;
+        i += length;
     }
     return out;
 }

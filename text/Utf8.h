@@ -15,5 +15,7 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t* codeP
 std::size_t CharacterCount(std::string_view text);
 
 // The text as it can be shown: valid UTF-8 as it is, anything else read as Latin-1, and every
-// control character (C0, DEL, C1) replaced by a blank so that nothing raw reaches the screen.
-std::string DisplayText(std::string_view bytes);
+// control character (C0 with NUL, DEL, C1) and every bidirectional control (embeddings,
+// overrides, isolates, marks) replaced by the mark, so that nothing raw reaches the screen and
+// nothing reorders what follows. The window shows a blank there, the console a '?'.
+std::string DisplayText(std::string_view bytes, char mark = ' ');

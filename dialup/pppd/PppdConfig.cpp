@@ -17,6 +17,20 @@ std::optional<std::string> QuotePppdWord(const std::string& text) {
     return quoted + "\"";
 }
 
+namespace {
+
+// The text as one word of /bin/sh, which runs pppd's connect command: in single quotes, inside
+// which only the single quote itself needs care.
+std::string ShellWord(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
 std::string PppdEntryOptions(const RasEntry& entry, const std::string& devicePath,
                              const fs::path& chatScript) {
     std::string options =
@@ -24,8 +38,11 @@ std::string PppdEntryOptions(const RasEntry& entry, const std::string& devicePat
     options += QuotePppdWord(devicePath).value_or("\"\"") + "\n";
     options += "115200\nmodem\nnoipdefault\nusepeerdns\nhide-password\n";
     if (!chatScript.empty()) {
+        // pppd hands the command to /bin/sh -c: the path is one word of the shell inside the
+        // option's word.
         options += "connect " +
-                   QuotePppdWord("/usr/sbin/chat -v -f " + chatScript.string()).value_or("\"\"") +
+                   QuotePppdWord("/usr/sbin/chat -v -f " + ShellWord(chatScript.string()))
+                       .value_or("\"\"") +
                    "\n";
     }
     if (entry.options & RasEntry::kRemoteDefaultGateway) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +10,8 @@
 
 #include "dialup/RasErrors.h"
 #include "dialup/pppd/PppdConfig.h"
+#include "dialup/pppd/PppdGuard.h"
 #include "dialup/pppd/PppdProgress.h"
-#include "modem/posix/SpawnAttributes.h"
 #include "stores/UserFiles.h"
 #include "text/Utf8.h"
 
@@ -33,20 +32,24 @@ std::uint64_t ReadCounter(const std::string& interface, const char* name) {
 }  // namespace
 
 CPppdRas::CPppdRas(fs::path folder, std::function<std::string(const std::string&)> devicePathOf,
-                   std::string pppd, fs::path peersFile)
+                   std::string pppd, fs::path peersFile, const fs::path& runFolder)
     : m_folder(std::move(folder)),
       m_devicePathOf(std::move(devicePathOf)),
       m_pppd(std::move(pppd)),
-      m_peersFile(std::move(peersFile)) {}
+      m_peersFile(std::move(peersFile)) {
+    EndLeftoverPppd(runFolder / ("ppp-" + LinkName() + ".pid"), m_folder);
+}
 
 CPppdRas::~CPppdRas() {
     std::lock_guard lock(m_mutex);
     if (m_link) {
-        m_link->hungUp = true;
-        Terminate(*m_link);
-        m_ended.push_back(std::move(m_link));
+        Release();
     }
     // Each link's thread joins as it goes: pppd ends on SIGTERM within its own time-outs.
+}
+
+std::string CPppdRas::LinkName() const {
+    return m_peersFile.filename().string();
 }
 
 fs::path CPppdRas::EntryFile(const std::string& entryName) const {
@@ -96,8 +99,10 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
         !WritePrivateFile(dialFile, *dialOptions)) {
         return ERROR_AUTHENTICATION_FAILURE;
     }
+    // Every pipe is the program's alone (close-on-exec); the guard takes its ends across.
     int logPipe[2];
     int passwordPipe[2];
+    int holdPipe[2];
     if (::pipe2(logPipe, O_CLOEXEC) != 0) {
         return ERROR_DIAL_SERVICE_MISSING;
     }
@@ -107,7 +112,21 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
         return ERROR_DIAL_SERVICE_MISSING;
     }
     CUniqueFd passwordRead(passwordPipe[0]);
-    CUniqueFd passwordWrite(passwordPipe[1]);
+    // The password goes only through the pipe, where pppd reads it up to the end. It is there
+    // before pppd starts (it fits a pipe's buffer), so that a pppd that ends at once never
+    // leaves a write to a pipe without a reader, which would end this program by SIGPIPE.
+    {
+        const CUniqueFd passwordWrite(passwordPipe[1]);
+        if (::write(passwordWrite.Get(), params.password.data(), params.password.size()) !=
+            static_cast<ssize_t>(params.password.size())) {
+            return ERROR_DIAL_SERVICE_MISSING;
+        }
+    }
+    if (::pipe2(holdPipe, O_CLOEXEC) != 0) {
+        return ERROR_DIAL_SERVICE_MISSING;
+    }
+    CUniqueFd holdRead(holdPipe[0]);
+    CUniqueFd holdWrite(holdPipe[1]);
 
     const std::string entryFile = EntryFile(params.entryName).string();
     const std::string dialFileName = dialFile.string();
@@ -119,7 +138,7 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
     }
     args.insert(args.end(), {"file", entryFile, "file", dialFileName, "nodetach", "logfd", "2"});
     if (!peersInstalled) {
-        args.insert(args.end(), {"plugin", "passwordfd.so"});
+        args.insert(args.end(), {"noauth", "plugin", "passwordfd.so", "linkname", LinkName()});
     }
     args.insert(args.end(), {"passwordfd", "3"});
     std::vector<char*> argv;
@@ -128,31 +147,25 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
     }
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, logWrite.Get(), 1);
-    posix_spawn_file_actions_adddup2(&actions, logWrite.Get(), 2);
-    posix_spawn_file_actions_adddup2(&actions, passwordRead.Get(), 3);
-    // pppd starts with no signal blocked: the hang-up is a SIGTERM.
-    const CSpawnAttributes attributes;
-    pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, m_pppd.c_str(), &actions, attributes.Get(), argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    PppdLaunch launch;
+    launch.path = m_pppd.c_str();
+    launch.argv = argv.data();
+    launch.envp = environ;
+    launch.log = logWrite.Get();
+    launch.password = passwordRead.Get();
+    launch.hold = holdRead.Get();
+    const pid_t guard = StartGuardedPppd(launch);
+    if (guard < 0) {
         return ERROR_DIAL_SERVICE_MISSING;
     }
     logWrite.Reset();
     passwordRead.Reset();
-    // The password goes only through the pipe; pppd reads it up to the end of the pipe.
-    [[maybe_unused]] const ssize_t written =
-        ::write(passwordWrite.Get(), params.password.data(), params.password.size());
-    passwordWrite.Reset();
+    holdRead.Reset();
 
     m_link = std::make_unique<Link>();
     m_link->handle = m_nextHandle++;
-    m_link->pid = pid;
+    m_link->guard = guard;
+    m_link->hold = std::move(holdWrite);
     m_link->log = std::move(logRead);
     *handle = m_link->handle;
     Link* link = m_link.get();
@@ -196,38 +209,34 @@ void CPppdRas::RunLink(Link* link, RasDialNotifier notify) {
             pending.erase(0, end + 1);
         }
     }
-    // pppd stays a zombie until it is reaped under the lock that every signal to it takes, so a
-    // hang-up never reaches a process that has its id later.
-    siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(link->pid), &info, WEXITED | WNOWAIT) < 0 &&
-           errno == EINTR) {
-    }
+    // The guard ends with pppd, with its exit status; no signal goes to pppd from here, so
+    // its id may be another program's by now.
     int status = 0;
+    while (::waitpid(link->guard, &status, 0) < 0 && errno == EINTR) {
+    }
     const unsigned lastState = link->state;
     const bool failed = !link->hungUp && !progress.Connected();
-    {
+    if (failed) {
         std::lock_guard lock(m_mutex);
-        while (::waitpid(link->pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        link->reaped = true;
-        if (failed) {
-            m_pppdSaid = DisplayText(said.substr(0, 200));
-        }
+        m_pppdSaid = DisplayText(said.substr(0, 200));
     }
     link->state = RASCS_Disconnected;
     if (!failed) {
         return;  // a hang-up, or a drop that the monitor notices by the state
     }
+    // 128 and above: pppd ended by a signal, which says nothing of why.
+    const bool exited = WIFEXITED(status) && WEXITSTATUS(status) < 128;
     const unsigned error = progress.AuthenticationRefused() ? ERROR_AUTHENTICATION_FAILURE
-                           : WIFEXITED(status)              ? PppdExitError(WEXITSTATUS(status))
+                           : exited                         ? PppdExitError(WEXITSTATUS(status))
                                                             : 0;
     notify(0, lastState, error != 0 ? error : ERROR_PORT_DISCONNECTED);
 }
 
-void CPppdRas::Terminate(Link& link) {
-    if (!link.reaped) {
-        ::kill(link.pid, SIGTERM);
-    }
+void CPppdRas::Release() {
+    m_link->hungUp = true;
+    m_link->hold.Reset();
+    // Released at once; pppd ends the link in the background.
+    m_ended.push_back(std::move(m_link));
 }
 
 CPppdRas::Link* CPppdRas::Find(HRASCONN handle) const {
@@ -236,14 +245,10 @@ CPppdRas::Link* CPppdRas::Find(HRASCONN handle) const {
 
 unsigned CPppdRas::HangUp(HRASCONN handle) {
     std::lock_guard lock(m_mutex);
-    Link* link = Find(handle);
-    if (link == nullptr) {
+    if (Find(handle) == nullptr) {
         return ERROR_INVALID_HANDLE;
     }
-    link->hungUp = true;
-    Terminate(*link);
-    // Released at once; pppd ends the link in the background.
-    m_ended.push_back(std::move(m_link));
+    Release();
     return 0;
 }
 

@@ -21,15 +21,21 @@
 // passwordfd plugin), so neither ever stands on a command line or in a file others can read.
 // pppd's log lines become the progress reports; the interface's counters the statistics;
 // a hang-up ends pppd. pppd takes the options it accepts only from a privileged source (the
-// password plugin, noauth) from the installed peers file, so users of the group dip can dial;
-// without that file only root can, with those options on the command line.
+// password plugin, noauth, the link name) from the installed peers file, so users of the group
+// dip can dial; without that file only root can, with those options on the command line.
+//
+// pppd runs under a guard (PppdGuard.h) that ends it when the program ends, however it ends;
+// at its start the service ends a pppd that a run of ours left behind all the same, found by
+// the pid file that pppd writes for the link name (the peers file's name).
 class CPppdRas : public IRasApi {
   public:
     // devicePathOf gives the tty of the device named in the entry (empty: not present).
+    // runFolder: where pppd writes its pid files.
     CPppdRas(std::filesystem::path folder,
              std::function<std::string(const std::string& deviceName)> devicePathOf,
              std::string pppd = "/usr/sbin/pppd",
-             std::filesystem::path peersFile = "/etc/ppp/peers/qp715-manager");
+             std::filesystem::path peersFile = "/etc/ppp/peers/qp715-manager",
+             const std::filesystem::path& runFolder = "/var/run");
     ~CPppdRas() override;
 
     unsigned SetEntryProperties(const std::string& entryName, const RasEntry& entry) override;
@@ -45,8 +51,8 @@ class CPppdRas : public IRasApi {
   private:
     struct Link {
         HRASCONN handle = kNoRasConn;
-        pid_t pid = -1;
-        bool reaped = false;  // guarded by m_mutex, as every signal to pid is
+        pid_t guard = -1;  // pppd's guard (PppdGuard.h)
+        CUniqueFd hold;    // the guard's pipe: closed, it ends pppd; guarded by m_mutex
         std::atomic<unsigned> state{0};
         std::atomic<bool> hungUp{false};
         std::mutex mutex;  // guards interface and connectedAt
@@ -58,9 +64,10 @@ class CPppdRas : public IRasApi {
 
     void RunLink(Link* link, RasDialNotifier notify);
     Link* Find(HRASCONN handle) const;
-    // Ends pppd unless it has ended and been reaped (its id may be another program's by then).
-    // With m_mutex held.
-    static void Terminate(Link& link);
+    // pppd's link name, for its pid file: the peers file's name.
+    std::string LinkName() const;
+    // Hangs up: lets go of the guard's pipe, and the guard ends pppd. With m_mutex held.
+    void Release();
 
     const std::filesystem::path m_folder;
     const std::function<std::string(const std::string&)> m_devicePathOf;

@@ -2,7 +2,11 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include <future>
 
 #include "modem/ModemEvents.h"
+#include "modem/posix/UniqueFd.h"
 #include "sim/SimulatorRegistry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
@@ -24,19 +29,28 @@ struct Result {
     std::string output;  // standard output and standard error together
 };
 
-Result RunCli(const std::string& arguments) {
-    const std::string command = std::string(QP715_CLI) + " " + arguments + " 2>&1";
+CChildProcess StartCli(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), QP715_CLI);
+    return CChildProcess(std::move(arguments), {}, CChildProcess::Errors::WithOutput);
+}
+
+// qp715-cli with these arguments, until it ends by itself.
+Result RunCli(const std::vector<std::string>& arguments) {
+    CChildProcess cli = StartCli(arguments);
     Result result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        result.output.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.output = cli.ReadToEnd();
+    result.status = cli.Wait();
+    return result;
+}
+
+// qp715-cli with these arguments until it has printed the text, then ended with Ctrl-C as a user
+// ends it: the run waits for what it expects, not for the clock.
+Result RunCliUntil(const std::vector<std::string>& arguments, const std::string& text) {
+    CChildProcess cli = StartCli(arguments);
+    cli.ReadUntil(text);
+    Result result;
+    result.status = cli.End(SIGINT);
+    result.output = cli.ReadToEnd();
     return result;
 }
 
@@ -51,10 +65,80 @@ std::string ScenarioFile(const std::string& text) {
     return path;
 }
 
-// qp715-cli on the simulator with that scenario and the test's own profile.
-Result RunOnScenario(const std::string& scenario, const std::string& arguments) {
-    return RunCli("--simulate=" + ScenarioFile(scenario) + " " + arguments + " --profile " +
-                  ProfileName());
+// qp715-cli on the simulator with that scenario and the test's own profile, until it has printed
+// the text.
+Result RunOnScenarioUntil(const std::string& scenario, std::vector<std::string> arguments,
+                          const std::string& text) {
+    arguments.insert(arguments.end(),
+                     {"--simulate=" + ScenarioFile(scenario), "--profile", ProfileName()});
+    return RunCliUntil(arguments, text);
+}
+
+// A terminal as a user has one: a pseudo-terminal in its usual settings (lines, echo). The test
+// types on its far side and sees there what the terminal shows.
+class CTerminal {
+  public:
+    CTerminal() {
+        m_master.Reset(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+        char name[128] = {};
+        if (m_master.Valid() && ::grantpt(m_master.Get()) == 0 && ::unlockpt(m_master.Get()) == 0 &&
+            ::ptsname_r(m_master.Get(), name, sizeof name) == 0) {
+            m_slave.Reset(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+        }
+    }
+    // The terminal's own side, for the program's standard input and error.
+    int Slave() const { return m_slave.Get(); }
+    void Type(const std::string& keys) {
+        EXPECT_EQ(::write(m_master.Get(), keys.data(), keys.size()),
+                  static_cast<ssize_t>(keys.size()));
+    }
+    // What it has shown until the text appeared there (or a generous bound passed).
+    const std::string& ShownUntil(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (m_shown.find(text) == std::string::npos &&
+               Show(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count())) {
+        }
+        return m_shown;
+    }
+    // Everything shown so far.
+    const std::string& Shown() {
+        while (Show(0)) {
+        }
+        return m_shown;
+    }
+    bool Echoes() const {
+        termios settings{};
+        return ::tcgetattr(m_slave.Get(), &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+    }
+
+  private:
+    bool Show(long waitMs) {
+        pollfd readable = {m_master.Get(), POLLIN, 0};
+        char buffer[256];
+        if (waitMs < 0 || ::poll(&readable, 1, static_cast<int>(waitMs)) <= 0) {
+            return false;
+        }
+        const ssize_t got = ::read(m_master.Get(), buffer, sizeof buffer);
+        if (got <= 0) {
+            return false;
+        }
+        m_shown.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    CUniqueFd m_master;
+    CUniqueFd m_slave;
+    std::string m_shown;
+};
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -72,12 +156,23 @@ TEST(CliOptions, ParsesEveryOptionAndRefusesTheRest) {
     EXPECT_FALSE(parsed.options->pppdWithSimulator);
     EXPECT_TRUE(ParseCliOptions({"--simulate", "--dialer=pppd"}).options->pppdWithSimulator);
     EXPECT_EQ(ParseCliOptions({"--port", "/dev/ttyACM0"}).options->port, "/dev/ttyACM0");
+    EXPECT_EQ(ParseCliOptions({"--pin-file", "-"}).options->pinFile, "-");
+    EXPECT_EQ(ParseCliOptions({"--pin-file=/run/pin"}).options->pinFile, "/run/pin");
 
-    const std::vector<std::vector<std::string>> bad = {
-        {"--frobnicate"},    {"--port"},        {"--port="},
-        {"--seconds", "x"},  {"--seconds=-1"},  {"--port", "/dev/x", "--simulate"},
-        {"--seconds", "5s"}, {"--pin", "12a4"}, {"--pin", "1\"\r\nAT"},
-        {"--pin", "123"},    {"--dialer=pppd"}, {"--simulate", "--dialer", "sim"}};
+    const std::vector<std::vector<std::string>> bad = {{"--frobnicate"},
+                                                       {"--port"},
+                                                       {"--port="},
+                                                       {"--seconds", "x"},
+                                                       {"--seconds=-1"},
+                                                       {"--port", "/dev/x", "--simulate"},
+                                                       {"--seconds", "5s"},
+                                                       {"--pin", "12a4"},
+                                                       {"--pin", "1\"\r\nAT"},
+                                                       {"--pin", "123"},
+                                                       {"--dialer=pppd"},
+                                                       {"--simulate", "--dialer", "sim"},
+                                                       {"--pin-file"},
+                                                       {"--pin", "1234", "--pin-file", "-"}};
     for (const auto& arguments : bad) {
         const auto result = ParseCliOptions(arguments);
         EXPECT_FALSE(result.options) << arguments[0];
@@ -100,6 +195,21 @@ TEST(CliEventLine, NamesTheEventAndHidesThePassword) {
         {{WM_MODEM_EVENT, MODEM_EVENT_PASSWORD, 0, "secret"}, "MODEM_EVENT_PASSWORD <hidden>"},
         {{WM_MODEM_EVENT, MODEM_EVENT_PASSWORD, 0, ""}, "MODEM_EVENT_PASSWORD"},
         {{WM_MODEM_EVENT, MODEM_EVENT_MANUFACTURER, 0, "a\x01z"}, "MODEM_EVENT_MANUFACTURER a?z"},
+        // Nothing from the module reaches the terminal as a control: C1 controls raw and in
+        // UTF-8 (CSI among them), a bidirectional override, a NUL.
+        {{WM_MODEM_EVENT, MODEM_EVENT_OPERATOR, 0,
+          "\"A\x9B"
+          "31mB\x1B[2J\""},
+         "MODEM_EVENT_OPERATOR \"A?31mB?[2J\""},
+        {{WM_MODEM_EVENT, MODEM_EVENT_OPERATOR, 0,
+          "\"A\xC2\x9B"
+          "31mB\xE2\x80\xAE"
+          "C\xE2\x81\xA6\""},
+         "MODEM_EVENT_OPERATOR \"A?31mB?C?\""},
+        {{WM_MODEM_EVENT, MODEM_EVENT_MODEL, 0, std::string("EL\0S62", 6)},
+         "MODEM_EVENT_MODEL EL?S62"},
+        {{WM_MODEM_EVENT, MODEM_EVENT_OPERATOR, 0, "\"Bouygues T\xE9l\xE9\x63om\""},
+         "MODEM_EVENT_OPERATOR \"Bouygues T\xC3\xA9l\xC3\xA9\x63om\""},
         {{WM_MODEM_EVENT, MODEM_EVENT_NO_SIM, 0, {}}, "MODEM_EVENT_NO_SIM"},
         {{WM_RASDIAL_EVENT, 0x2000, 0, {}}, "WM_RASDIAL_EVENT RASCS_Connected 0"},
         {{WM_RASDIAL_EVENT, 2, 651, {}}, "WM_RASDIAL_EVENT RASCS_ConnectDevice 651"},
@@ -110,7 +220,8 @@ TEST(CliEventLine, NamesTheEventAndHidesThePassword) {
 }
 
 TEST(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
-    const Result result = RunCli("--simulate --seconds 3 --profile " + ProfileName());
+    const Result result =
+        RunCliUntil({"--simulate", "--profile", ProfileName()}, "MODEM_EVENT_PASSWORD");
     EXPECT_EQ(result.status, 0) << result.output;
     for (const char* line :
          {"MODEM_EVENT_MANUFACTURER Cinterion\n", "MODEM_EVENT_MODEL ELS62-E\n",
@@ -123,62 +234,187 @@ TEST(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
     EXPECT_EQ(result.output.find("t-d1\n"), std::string::npos);  // the password itself
 }
 
+// What the module writes reaches the terminal without a control character: a raw CSI would start
+// an escape sequence there, and a NUL is shown, not taken for the text's end.
+TEST(Cli, ModuleTextsReachTheTerminalWithoutControls) {
+    const std::string shown = "MODEM_EVENT_OPERATOR \"A?31mB?[2J?Z\"\n";
+    const Result result = RunOnScenarioUntil(
+        "reply AT+COPS? => \\r\\n+COPS: 0,0,\"A\\x9B"
+        "31mB\\x1B[2J\\0Z\",7\\r\\n\\r\\nOK\\r\\n\n",
+        {}, shown);
+    EXPECT_NE(result.output.find(shown), std::string::npos) << result.output;
+    for (const char control : {'\x9B', '\x1B', '\0'}) {
+        EXPECT_EQ(result.output.find(control), std::string::npos) << result.output;
+    }
+}
+
 TEST(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
-    const Result result = RunOnScenario("sim pin 2468\n", "--pin 2468 --seconds 3");
+    const Result result =
+        RunOnScenarioUntil("sim pin 2468\n", {"--pin", "2468"}, "MODEM_EVENT_PASSWORD");
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("MODEM_EVENT_PIN_REQUIRED\n"), std::string::npos);
     EXPECT_NE(result.output.find("MODEM_EVENT_PASSWORD <hidden>\n"), std::string::npos)
         << result.output;
 }
 
+// A PIN typed on the terminal never shows there, nor on the command line; the terminal is as
+// before afterwards, also when the run is ended at the prompt.
+TEST(Cli, ThePinIsAskedForOnTheTerminalWithoutShowingIt) {
+    const std::string scenario = ScenarioFile("sim pin 2468\n");
+    const std::string prompt = "qp715-cli: PIN for the SIM: ";
+    {
+        CTerminal terminal;
+        ASSERT_TRUE(terminal.Echoes());
+        CChildProcess cli({QP715_CLI, "--simulate=" + scenario, "--profile", ProfileName()}, {},
+                          CChildProcess::Errors::OnInput, terminal.Slave());
+        ASSERT_NE(terminal.ShownUntil(prompt).find(prompt), std::string::npos) << terminal.Shown();
+        EXPECT_FALSE(terminal.Echoes());
+        // Not a PIN: asked again, and nothing goes to the SIM.
+        terminal.Type("24\n");
+        const std::string again = "a PIN is 4 to 8 digits\r\n" + prompt;
+        ASSERT_NE(terminal.ShownUntil(again).find(again), std::string::npos) << terminal.Shown();
+        terminal.Type("2468\n");
+        const std::string& output = cli.ReadUntil("MODEM_EVENT_PASSWORD");
+        EXPECT_NE(output.find("MODEM_EVENT_PASSWORD <hidden>"), std::string::npos) << output;
+        EXPECT_EQ(Count(output, "MODEM_EVENT_PIN_REQUIRED"), 1u) << output;
+        EXPECT_EQ(cli.End(SIGINT), 0);
+        const std::string shown = terminal.Shown();
+        EXPECT_EQ(shown.find("24"), std::string::npos) << shown;
+        EXPECT_TRUE(terminal.Echoes());
+    }
+    {
+        CTerminal terminal;
+        CChildProcess cli({QP715_CLI, "--simulate=" + scenario, "--profile", ProfileName()}, {},
+                          CChildProcess::Errors::OnInput, terminal.Slave());
+        ASSERT_NE(terminal.ShownUntil(prompt).find(prompt), std::string::npos) << terminal.Shown();
+        EXPECT_EQ(cli.End(SIGINT), 0);
+        EXPECT_TRUE(terminal.Echoes());
+    }
+}
+
+// Scripts give the PIN in a file or on standard input; on the command line it comes with a
+// warning; without any and without a terminal the run says what it needs.
+TEST(Cli, ThePinComesFromAFileOrStandardInputAndTheCommandLineWarns) {
+    CTempFolder folder;
+    const std::string scenario = ScenarioFile("sim pin 2468\n");
+    std::ofstream(folder.Path() / "pin") << "2468\n";
+    std::ofstream(folder.Path() / "not-a-pin") << "24 68\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;  // standard input, a pipe
+        int status;
+        std::vector<std::string> says;  // in this order
+    };
+    const std::string unlocked = "MODEM_EVENT_PASSWORD <hidden>";
+    const Case cases[] = {
+        {{"--pin-file", (folder.Path() / "pin").string()}, "", 0, {unlocked}},
+        {{"--pin-file=-"}, "2468\n", 0, {unlocked}},
+        {{"--pin", "2468"},
+         "",
+         0,
+         {"qp715-cli: warning: every user of this machine can read the PIN on the command line",
+          unlocked}},
+        {{"--pin-file", (folder.Path() / "not-a-pin").string()},
+         "",
+         2,
+         {"not-a-pin does not hold a PIN: 4 to 8 digits on the first line"}},
+        {{"--pin-file", (folder.Path() / "none").string()}, "", 2, {"cannot read the PIN file"}},
+        {{}, "", 0, {"qp715-cli: the SIM needs a PIN (use --pin-file, or run on a terminal)"}},
+    };
+    for (const Case& c : cases) {
+        int input[2];
+        ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+        std::vector<std::string> arguments = {QP715_CLI, "--simulate=" + scenario, "--profile",
+                                              ProfileName()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        CChildProcess cli(arguments, {}, CChildProcess::Errors::WithOutput, input[0]);
+        ::close(input[0]);
+        EXPECT_EQ(::write(input[1], c.input.data(), c.input.size()),
+                  static_cast<ssize_t>(c.input.size()));
+        ::close(input[1]);
+        std::size_t at = 0;
+        for (const std::string& text : c.says) {
+            at = cli.ReadUntil(text, at).find(text, at);
+            ASSERT_NE(at, std::string::npos) << text << "\n" << cli.ReadUntil(text);
+        }
+        EXPECT_EQ(c.status == 0 ? cli.End(SIGINT) : cli.Wait(), c.status) << cli.ReadToEnd();
+    }
+}
+
 TEST(Cli, NoSimEndsTheRunWithItsOwnStatus) {
-    const Result result = RunOnScenario("sim absent\n", "--seconds 10");
+    const Result result =
+        RunCli({"--simulate=" + ScenarioFile("sim absent\n"), "--profile", ProfileName()});
     EXPECT_EQ(result.status, 3) << result.output;
     EXPECT_NE(result.output.find("MODEM_EVENT_NO_SIM\n"), std::string::npos);
 }
 
+// Two simulators in turn, as two sticks: the first is found at the start, and taken away while
+// connected; the second arrives later.
 TEST(Cli, FindsTheSimulatorThroughDiscoveryAndReportsItsArrivalAndRemoval) {
-    const Result result = RunOnScenario("at 2 unplug\n", "--connect --seconds 4");
-    EXPECT_EQ(result.status, 0) << result.output;
-    const auto arrival = result.output.find("WM_DEVICECHANGE DBT_DEVICEARRIVAL\n");
-    const auto connected = result.output.find("WM_RASDIAL_EVENT RASCS_Connected 0\n");
-    const auto removal = result.output.find("WM_DEVICECHANGE DBT_DEVICEREMOVECOMPLETE\n");
-    ASSERT_NE(arrival, std::string::npos) << result.output;
-    ASSERT_NE(connected, std::string::npos) << result.output;
-    ASSERT_NE(removal, std::string::npos) << result.output;
-    EXPECT_LT(arrival, connected);
-    EXPECT_LT(connected, removal);
-    // The dropped connection is reported once.
-    const auto disconnected = result.output.find("WM_RASDIAL_EVENT RASCS_Disconnected 0\n");
-    ASSERT_NE(disconnected, std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find("WM_RASDIAL_EVENT RASCS_Disconnected", disconnected + 1),
-              std::string::npos);
+    CTempFolder runtime;
+    ::chmod(runtime.Path().c_str(), 0700);  // a session's runtime folder is the user's alone
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    const auto plugIn = [] {
+        auto simulator = std::make_unique<CChildProcess>(std::vector<std::string>{ELS62_SIM});
+        EXPECT_NE(simulator->ReadUntil("\n").find('\n'), std::string::npos);  // announced
+        return simulator;
+    };
+    auto first = plugIn();
+    CChildProcess cli = StartCli({"--simulate", "--connect", "--profile", ProfileName()});
+    const std::string connected = "WM_RASDIAL_EVENT RASCS_Connected 0\n";
+    const std::string removal = "WM_DEVICECHANGE DBT_DEVICEREMOVECOMPLETE\n";
+    const std::string arrival = "WM_DEVICECHANGE DBT_DEVICEARRIVAL\n";
+    const std::string disconnected = "WM_RASDIAL_EVENT RASCS_Disconnected 0\n";
+    // Waits for the text (after the position from); false when it did not come.
+    const auto waitFor = [&](const std::string& text, std::size_t from = 0) {
+        const bool came = cli.ReadUntil(text, from).find(text, from) != std::string::npos;
+        EXPECT_TRUE(came) << text << " did not come:\n" << cli.ReadUntil(text, from);
+        return came;
+    };
+    ASSERT_TRUE(waitFor(connected));
+    EXPECT_EQ(first->End(SIGTERM), 0);
+    ASSERT_TRUE(waitFor(removal));
+    // Its end is told on its own time, before or after the removal; the next stick comes after.
+    ASSERT_TRUE(waitFor(disconnected));
+    auto second = plugIn();
+    ASSERT_TRUE(waitFor(arrival));
+    ASSERT_TRUE(waitFor(connected, cli.ReadUntil(arrival).find(arrival)));
+    EXPECT_EQ(cli.End(SIGINT), 0);
+    const std::string output = cli.ReadToEnd();
+
+    // Each connection ends once: the first with its modem, the second at the end of the run.
+    EXPECT_LT(output.find(connected), output.find(removal)) << output;
+    EXPECT_EQ(Count(output, disconnected), 2u) << output;
+    EXPECT_EQ(Count(output, removal), 1u) << output;
+    EXPECT_EQ(Count(output, arrival), 1u) << output;
 }
 
 TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
     struct Case {
-        const char* arguments;
+        std::vector<std::string> arguments;
         int status;
         const char* says;
     };
     const Case cases[] = {
-        {"--bogus", 2, "qp715-cli: unknown argument '--bogus' (see qp715-cli --help)\n"},
-        {"--port /dev/no-such-modem --seconds 1", 1,
+        {{"--bogus"}, 2, "qp715-cli: unknown argument '--bogus' (see qp715-cli --help)\n"},
+        {{"--port", "/dev/no-such-modem"},
+         1,
          "qp715-cli: cannot open the modem port /dev/no-such-modem\n"},
-        {"--simulate=/no/such/scenario", 2, "qp715-cli: /no/such/scenario: cannot read"},
+        {{"--simulate=/no/such/scenario"}, 2, "qp715-cli: /no/such/scenario: cannot read"},
         // This machine has no USB modem for discovery to find.
-        {"--seconds 1", 1, "qp715-cli: No Modem Found!!\n"},
+        {{}, 1, "qp715-cli: No Modem Found!!\n"},
     };
     for (const Case& c : cases) {
         const Result result = RunCli(c.arguments);
-        EXPECT_EQ(result.status, c.status) << c.arguments;
-        EXPECT_EQ(result.output.rfind(c.says, 0), 0u) << c.arguments << ": " << result.output;
+        EXPECT_EQ(result.status, c.status) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(result.output.rfind(c.says, 0), 0u) << result.output;
         EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
     }
 }
 
 TEST(Cli, AFailedDialSaysWhyInWords) {
-    const Result result = RunOnScenario("dial fail 5 691\n", "--connect --seconds 3");
+    const Result result = RunOnScenarioUntil("dial fail 5 691\n", {"--connect"},
+                                             "qp715-cli: The user name or password");
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_NE(result.output.find("WM_RASDIAL_EVENT RASCS_Authenticate 691\n"), std::string::npos)
         << result.output;
@@ -192,8 +428,9 @@ TEST(Cli, EndingWhileADialIsStillUnderWayIsClean) {
     std::vector<std::future<Result>> runs;
     for (int i = 0; i < 4; ++i) {
         runs.push_back(std::async(std::launch::async, [&, i] {
-            return RunCli("--simulate=" + scenario + " --connect --seconds 2 --profile " +
-                          ProfileName() + "-" + std::to_string(i));
+            return RunCliUntil({"--simulate=" + scenario, "--connect", "--profile",
+                                ProfileName() + "-" + std::to_string(i)},
+                               "RASCS_ConnectDevice");
         }));
     }
     for (auto& run : runs) {
@@ -220,7 +457,8 @@ TEST(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
     ASSERT_FALSE(atPort.empty());
     ASSERT_EQ(sim::RunningSimulators().size(), 1u);
 
-    const Result result = RunCli("--simulate --seconds 3 --profile " + ProfileName());
+    const Result result =
+        RunCliUntil({"--simulate", "--profile", ProfileName()}, "MODEM_EVENT_APN ");
     EXPECT_NE(result.output.find("using the running els62-sim on " + atPort), std::string::npos)
         << result.output;
     EXPECT_NE(result.output.find("MODEM_EVENT_APN "), std::string::npos) << result.output;
@@ -244,7 +482,8 @@ TEST(Cli, AfterARunKilledDuringACallTheNextOneConnectsAgain) {
         ASSERT_NE(killed.ReadUntil(connected).find(connected), std::string::npos);
         killed.End(SIGKILL);
     }
-    const Result next = RunCli("--simulate --connect --seconds 3 --profile " + ProfileName());
+    const Result next =
+        RunCliUntil({"--simulate", "--connect", "--profile", ProfileName()}, connected);
     EXPECT_NE(next.output.find(connected), std::string::npos) << next.output;
     EXPECT_EQ(simulator.End(SIGTERM), 0);
 }
@@ -252,7 +491,8 @@ TEST(Cli, AfterARunKilledDuringACallTheNextOneConnectsAgain) {
 TEST(Cli, AKeyringThatNeverAnswersHoldsUpNeitherTheDialogueNorCtrlC) {
     // A first run finds the APN and keeps it as working for this SIM; the next one needs the
     // keyring for its password.
-    const Result first = RunCli("--simulate --seconds 3 --profile " + ProfileName());
+    const Result first =
+        RunCliUntil({"--simulate", "--profile", ProfileName()}, "MODEM_EVENT_PASSWORD");
     ASSERT_NE(first.output.find("MODEM_EVENT_PASSWORD"), std::string::npos) << first.output;
     CSilentKeyring keyring;
     ASSERT_TRUE(keyring.Ready());
@@ -267,9 +507,7 @@ TEST(Cli, AKeyringThatNeverAnswersHoldsUpNeitherTheDialogueNorCtrlC) {
 TEST(Cli, WithoutAKeyringItSaysOnceThatThePasswordIsKeptForThisRun) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qp715-bus", 1);
     // The start's reading and the found APN's save both fail: the user is told once.
-    CChildProcess cli(
-        {"/bin/sh", "-c",
-         std::string("exec ") + QP715_CLI + " --simulate --profile " + ProfileName() + " 2>&1"});
+    CChildProcess cli = StartCli({"--simulate", "--profile", ProfileName()});
     const std::string output = cli.ReadUntil("MODEM_EVENT_PASSWORD");
     EXPECT_EQ(cli.End(SIGINT), 0);
     const std::string line =

@@ -6,6 +6,7 @@
 #include "dialup/DialUp.h"
 #include "dialup/DialUpState.h"
 #include "tests/support/DialogueHarness.h"
+#include "tests/support/FakeRas.h"
 
 using namespace std::chrono_literals;
 
@@ -36,6 +37,22 @@ bool Dial(CDialogueHarness& h, const std::string& user = "", const std::string& 
 }
 
 }  // namespace
+
+// The modem's and the dial's threads use the process's dial-up service without a lock: one is
+// installed before they start and removed after they end, and no other is put in its place
+// while they run.
+TEST(DialUp, TheProcessHasOneDialUpServiceAtATime) {
+    CFakeRas first;
+    CFakeRas second;
+    ASSERT_TRUE(InstallRasApi(&first));
+    EXPECT_FALSE(InstallRasApi(&second));
+    EXPECT_EQ(&RasApi(), &first);
+    EXPECT_TRUE(InstallRasApi(&first));  // the same one again changes nothing
+    InstallRasApi(nullptr);
+    EXPECT_TRUE(InstallRasApi(&second));
+    EXPECT_EQ(&RasApi(), &second);
+    InstallRasApi(nullptr);
+}
 
 TEST(DialUp, TheEntryIsWrittenAtEveryStartWithTheModemsDevice) {
     CDialogueHarness h("");

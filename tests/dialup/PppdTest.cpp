@@ -1,17 +1,28 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
+#include <thread>
 
 #include "dialup/RasErrors.h"
 #include "dialup/pppd/PppdConfig.h"
 #include "dialup/pppd/PppdProgress.h"
 #include "dialup/pppd/PppdRas.h"
+#include "modem/posix/UniqueFd.h"
+#include "sim/PseudoTerminal.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Files.h"
 
@@ -59,17 +70,34 @@ constexpr const char* kPrivilegedOptions =
     "noauth name enable-session privgroup allow-ip allow-number replacedefaultroute domain "
     "linkname ifname defaultroute-metric ip-up-script ip-down-script plugin nolock";
 
+// Collects what the notifier reports; the notifier is a plain function, so it reports here.
+std::mutex g_reportsMutex;
+std::vector<std::pair<unsigned, unsigned>> g_reports;
+void Collect(unsigned, unsigned state, unsigned error) {
+    std::lock_guard lock(g_reportsMutex);
+    g_reports.emplace_back(state, error);
+}
+std::vector<std::pair<unsigned, unsigned>> Reports() {
+    std::lock_guard lock(g_reportsMutex);
+    return g_reports;
+}
+
 class PppdTest : public ::testing::Test {
   protected:
     // A stand-in for pppd (the kernel here has no PPP), started for a member of dip: like pppd
     // it refuses privileged options on its command line and in the files named with "file"
-    // (the peers file named with "call" is root's). It keeps its arguments, its process id and
-    // the password it reads from descriptor 3, writes the recorded log (and a line of its own)
-    // to its standard error and then either waits to be hung up or exits with the given status.
+    // (the peers file named with "call" is root's), and keeps its process id in the pid file of
+    // the installed peers file's link name while it runs. It keeps its arguments, its process id
+    // and the password it reads from descriptor 3, writes the recorded log (and a line of its
+    // own) to its standard error and then either waits to be hung up or exits with the given
+    // status. Asked to end (SIGTERM), it notes that in "ended"; SIGUSR1 adds a line to "answers".
     std::string FakePppd(int exitStatus, int logLines, const std::string& lastLine = "") {
         const fs::path script = folder / "pppd";
         std::string text = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (folder / "args").string() +
-                           "'\necho $$ > '" + (folder / "pid").string() + "'\n" +
+                           "'\necho $$ > '" + (folder / "pid").string() + "'\necho $$ > '" +
+                           PidFile().string() + "'\ntrap \"rm -f '" + PidFile().string() +
+                           "'\" EXIT\ntrap 'echo alive >> \"" + (folder / "answers").string() +
+                           "\"' USR1\n" +
                            "files=; take=\nfor a in \"$@\"; do\n"
                            "  [ -n \"$take\" ] && files=\"$files $a\"; take=\n"
                            "  [ \"$a\" = file ] && take=1\n"
@@ -85,7 +113,8 @@ class PppdTest : public ::testing::Test {
             text += std::string("echo '") + kRecordedLog[i] + "' >&2\n";
         }
         text += "echo '" + lastLine + "' >&2\n";
-        text += exitStatus < 0 ? "trap 'exit 5' TERM\nwhile true; do sleep 0.05; done\n"
+        text += exitStatus < 0 ? "trap 'echo TERM >> \"" + (folder / "ended").string() +
+                                     "\"; exit 5' TERM\nwhile true; do sleep 0.05; done\n"
                                : "exit " + std::to_string(exitStatus) + "\n";
         std::ofstream(script) << text;
         fs::permissions(script, fs::perms::owner_all);
@@ -100,34 +129,55 @@ class PppdTest : public ::testing::Test {
         return peers;
     }
 
-    // The backend with this pppd, the modem on /dev/ttyACM1 and the peers file installed.
+    // The backend with this pppd, the modem on /dev/ttyACM1 and the peers file installed; pppd's
+    // pid files are in the test's folder.
     std::unique_ptr<CPppdRas> InstalledRas(const std::string& pppd) {
         return std::make_unique<CPppdRas>(
-            folder, [](const std::string&) { return "/dev/ttyACM1"; }, pppd, InstalledPeers());
+            folder, [](const std::string&) { return "/dev/ttyACM1"; }, pppd, InstalledPeers(),
+            folder);
+    }
+
+    // The installed backend with this pppd, its entry written and a dial started with the user
+    // name "web" and this password; the reports collected afresh.
+    std::unique_ptr<CPppdRas> Dialling(const std::string& pppd, std::atomic<HRASCONN>* handle,
+                                       const std::string& password = "pw") {
+        g_reports.clear();
+        auto ras = InstalledRas(pppd);
+        EXPECT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
+        EXPECT_EQ(ras->Dial({"QP-715", "", "", "web", password, ""}, Collect, handle), 0u);
+        return ras;
+    }
+
+    // The pid file that pppd writes for the link name of the installed peers file.
+    fs::path PidFile() const { return folder / "ppp-qp715-manager.pid"; }
+
+    // True when the stand-in pppd still answers SIGUSR1. Two answers in a row show that no
+    // SIGTERM was pending at the first (its trap would have ended the stand-in right after it).
+    bool StillAnswers(pid_t pppd) {
+        for (int round = 0; round < 2; ++round) {
+            const std::size_t before = Lines(folder / "answers");
+            ::kill(pppd, SIGUSR1);
+            if (!Eventually([&] { return Lines(folder / "answers") > before; }, 30s)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static std::size_t Lines(const fs::path& file) {
+        const std::string text = ReadFile(file);
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     }
 
     CTempFolder temp;
     const fs::path& folder = temp.Path();
 };
 
-// Collects what the notifier reports; the notifier is a plain function, so it reports here.
-std::mutex g_reportsMutex;
-std::vector<std::pair<unsigned, unsigned>> g_reports;
-void Collect(unsigned, unsigned state, unsigned error) {
-    std::lock_guard lock(g_reportsMutex);
-    g_reports.emplace_back(state, error);
-}
-std::vector<std::pair<unsigned, unsigned>> Reports() {
-    std::lock_guard lock(g_reportsMutex);
-    return g_reports;
-}
-
 }  // namespace
 
 TEST(PppdConfig, TheEntryBecomesOptionsThatMatchItsFields) {
     const std::string options = PppdEntryOptions(TheEntry(), "/dev/ttyACM1", "/cfg/QP-715.chat");
     for (const char* line :
-         {"\"/dev/ttyACM1\"\n", "connect \"/usr/sbin/chat -v -f /cfg/QP-715.chat\"\n",
+         {"\"/dev/ttyACM1\"\n", "connect \"/usr/sbin/chat -v -f '/cfg/QP-715.chat'\"\n",
           "defaultroute\n", "nomp\n", "+ipv6\n", "noipdefault\n", "hide-password\n"}) {
         EXPECT_NE(options.find(line), std::string::npos) << line << options;
     }
@@ -155,6 +205,76 @@ TEST(PppdConfig, UntrustedTextCannotAddOptionsOrChatSteps) {
     EXPECT_NE(PppdChatScript("*99#")->find("OK \"ATD*99#\"\n"), std::string::npos);
     for (const char* bad : {"", "*99#\"\nOK \"ATH", "*99#;x", "*99# "}) {
         EXPECT_FALSE(PppdChatScript(bad)) << bad;
+    }
+}
+
+namespace {
+
+// An option word as pppd reads it (its manual: double quotes keep blanks in a word, a backslash
+// takes the next character as it is). The word must be quoted whole.
+std::string PppdReads(const std::string& word) {
+    std::string value;
+    for (std::size_t i = 1; i + 1 < word.size(); ++i) {
+        if (word[i] == '\\') {
+            ++i;
+        }
+        value += word[i];
+    }
+    return value;
+}
+
+// Runs the command line as pppd runs its connect command, /bin/sh -c with the modem's terminal
+// on standard input and output (here a pty); what the command wrote to the terminal by the time
+// it ended, and its exit status.
+std::pair<std::string, int> RunAsConnectCommand(const std::string& command) {
+    sim::CPseudoTerminal modem;
+    std::string error;
+    if (!modem.Open(&error)) {
+        return {error, -1};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, modem.SlavePath().c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return {"cannot start /bin/sh", -1};
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::string wrote;
+    char buffer[256];
+    for (int got; (got = modem.Read(buffer, sizeof buffer)) > 0;) {
+        wrote.append(buffer, static_cast<std::size_t>(got));
+    }
+    return {wrote, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+// Without the peers file (root dials so) the connect command comes from the entry's options: its
+// chat script path reaches chat whole, whatever the user's configuration folder is called.
+TEST_F(PppdTest, TheConnectCommandKeepsTheChatScriptPathWhole) {
+    if (::access("/usr/sbin/chat", X_OK) != 0) {
+        GTEST_SKIP() << "no /usr/sbin/chat (package ppp)";
+    }
+    for (const char* name : {"plain", "with blank", "it's", "say \"hi\"", "$HOME and ${x}",
+                             "back\\slash\\", "a\\'b\\\"c `id`; x", "#hash *"}) {
+        const fs::path chat = folder / name / "QP-715.chat";
+        fs::create_directories(chat.parent_path());
+        std::ofstream(chat) << "\"\" \"AT\"\n";
+        const std::string options = PppdEntryOptions(TheEntry(), "/dev/ttyACM1", chat);
+        const std::size_t at = options.find("\nconnect ");
+        ASSERT_NE(at, std::string::npos) << options;
+        const std::size_t from = at + std::strlen("\nconnect ");
+        const std::string word = options.substr(from, options.find('\n', from) - from);
+        const auto [wrote, status] = RunAsConnectCommand(PppdReads(word));
+        EXPECT_EQ(status, 0) << name << ": " << word;
+        EXPECT_EQ(wrote, "AT\r") << name << ": " << word;
     }
 }
 
@@ -229,11 +349,8 @@ TEST_F(PppdTest, TheEntryFilesAreReadableByTheUserOnly) {
 }
 
 TEST_F(PppdTest, ADialReportsPppdsProgressAndKeepsThePasswordOffTheCommandLine) {
-    g_reports.clear();
-    auto ras = InstalledRas(FakePppd(-1, 11));
-    ASSERT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
     std::atomic<HRASCONN> handle{kNoRasConn};
-    ASSERT_EQ(ras->Dial({"QP-715", "", "", "web", "s3cret!pw", ""}, Collect, &handle), 0u);
+    auto ras = Dialling(FakePppd(-1, 11), &handle, "s3cret!pw");
     EXPECT_NE(handle, kNoRasConn);
     ASSERT_TRUE(Eventually([] { return Reports().size() == 8; }));
     EXPECT_EQ(Reports().back(), (std::pair<unsigned, unsigned>{RASCS_Connected, 0}));
@@ -258,11 +375,8 @@ TEST_F(PppdTest, PppdEndingBeforeTheConnectionReportsItsError) {
     // A refused password is the error also when the network's hang-up ends pppd first.
     const std::pair<int, const char*> ends[] = {{19, ""}, {16, "PAP authentication failed"}};
     for (const auto& [status, line] : ends) {
-        g_reports.clear();
-        auto ras = InstalledRas(FakePppd(status, 5, line));
-        ASSERT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
         std::atomic<HRASCONN> handle{kNoRasConn};
-        ASSERT_EQ(ras->Dial({"QP-715", "", "", "web", "wrong", ""}, Collect, &handle), 0u);
+        auto ras = Dialling(FakePppd(status, 5, line), &handle, "wrong");
         ASSERT_TRUE(Eventually([] {
             const auto reports = Reports();
             return !reports.empty() && reports.back().second != 0;
@@ -283,12 +397,9 @@ TEST_F(PppdTest, AMissingPppdIsRefusedWithAReadableError) {
 }
 
 TEST_F(PppdTest, AMemberOfDipDialsWithPrivilegedOptionsOnlyInThePeersFile) {
-    g_reports.clear();
-    auto ras = InstalledRas(FakePppd(-1, 11));
-    ASSERT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
-    EXPECT_EQ(ReadFile(folder / "QP-715.options").find("connect"), std::string::npos);
     std::atomic<HRASCONN> handle{kNoRasConn};
-    ASSERT_EQ(ras->Dial({"QP-715", "", "", "web", "pw", ""}, Collect, &handle), 0u);
+    auto ras = Dialling(FakePppd(-1, 11), &handle);
+    EXPECT_EQ(ReadFile(folder / "QP-715.options").find("connect"), std::string::npos);
     ASSERT_TRUE(Eventually([] {
         const auto reports = Reports();
         return !reports.empty() &&
@@ -302,6 +413,42 @@ TEST_F(PppdTest, AMemberOfDipDialsWithPrivilegedOptionsOnlyInThePeersFile) {
     EXPECT_NE(ReadFile(folder / "qp715-manager").find("\nplugin passwordfd.so\n"),
               std::string::npos);
     EXPECT_EQ(ras->HangUp(handle), 0u);
+}
+
+// Without the peers file root dials with what the file would have given: its privileged options
+// on the command line, its connect command from the entry's options.
+TEST_F(PppdTest, RootDialsWithoutThePeersFileWithWhatTheFileWouldGive) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root dials without the peers file";
+    }
+    const fs::path script = folder / "pppd";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (folder / "args").string()
+                          << "'\nexit 5\n";
+    fs::permissions(script, fs::perms::owner_all);
+    CPppdRas ras(
+        folder, [](const std::string&) { return "/dev/ttyACM1"; }, script.string(),
+        folder / "qp715-manager", folder);
+    ASSERT_EQ(ras.SetEntryProperties("QP-715", TheEntry()), 0u);
+    std::atomic<HRASCONN> handle{kNoRasConn};
+    ASSERT_EQ(ras.Dial({"QP-715", "", "", "web", "pw", ""}, Collect, &handle), 0u);
+    ASSERT_TRUE(Eventually(
+        [&] { return ReadFile(folder / "args").find("passwordfd\n3\n") != std::string::npos; },
+        30s));
+    const std::string args = ReadFile(folder / "args");
+    EXPECT_EQ(args.find("call\n"), std::string::npos) << args;
+    std::istringstream peers(ReadFile(QP715_SOURCE_DIR "/resources/ppp/qp715-manager"));
+    int privileged = 0;
+    for (std::string line; std::getline(peers, line);) {
+        if (line.empty() || line[0] == '#' || line.rfind("connect ", 0) == 0) {
+            continue;
+        }
+        std::string asArguments = line + "\n";
+        std::replace(asArguments.begin(), asArguments.end(), ' ', '\n');
+        EXPECT_NE(args.find(asArguments), std::string::npos) << line << "\n" << args;
+        ++privileged;
+    }
+    EXPECT_GE(privileged, 3);
+    EXPECT_NE(ReadFile(folder / "QP-715.options").find("\nconnect "), std::string::npos);
 }
 
 TEST_F(PppdTest, OptionsThatPppdRefusesAreReportedInItsOwnWords) {
@@ -339,15 +486,13 @@ TEST_F(PppdTest, APppdThatMayNotRunForTheUserIsNotCalledMissing) {
 // process that gets it next. The kernel is asked to hand that id to a stand-in process, which
 // keeps SIGTERM blocked so that a signal sent to it stays visible as pending.
 TEST_F(PppdTest, AHangUpAfterPppdEndedSignalsNoOtherProcess) {
-    g_reports.clear();
-    auto ras = InstalledRas(FakePppd(16, 11));
-    ASSERT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
     std::atomic<HRASCONN> handle{kNoRasConn};
-    ASSERT_EQ(ras->Dial({"QP-715", "", "", "", "", ""}, Collect, &handle), 0u);
+    auto ras = Dialling(FakePppd(16, 11), &handle);
     unsigned state = 0;
     ASSERT_TRUE(Eventually(
         [&] { return ras->GetConnectStatus(handle, &state) == 0 && state == RASCS_Disconnected; }));
     const pid_t pppdPid = std::stoi(ReadFile(folder / "pid"));
+    EXPECT_FALSE(fs::exists(PidFile()));  // removed as pppd removes it
 
     sigset_t term;
     sigset_t previous;
@@ -390,4 +535,174 @@ TEST_F(PppdTest, AHangUpAfterPppdEndedSignalsNoOtherProcess) {
         const auto pending = std::stoull(status.substr(at + 9, 16), nullptr, 16);
         EXPECT_EQ(pending & (1ull << (SIGTERM - 1)), 0u) << "a hang-up signalled pid " << heir;
     }
+}
+
+namespace {
+
+// Waits until the process has ended (its pidfd becomes readable), within a generous bound.
+bool Ends(int pidfd) {
+    pollfd ended = {pidfd, POLLIN, 0};
+    return ::poll(&ended, 1, 60000) == 1;
+}
+
+}  // namespace
+
+// pppd lives as long as the program that dialled, not as long as the thread that dialled, and
+// ends with the program however the program ends: here it is killed outright (kill -9) while
+// connected. The program is a child process of the test.
+TEST_F(PppdTest, PppdEndsWithTheProgramThatDialled) {
+    const std::string pppd = FakePppd(-1, 11);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        ::close(ready[0]);
+        auto ras = InstalledRas(pppd);
+        std::atomic<HRASCONN> handle{kNoRasConn};
+        ras->SetEntryProperties("QP-715", TheEntry());
+        std::thread([&] {
+            ras->Dial({"QP-715", "", "", "web", "pw", ""}, Collect, &handle);
+        }).join();
+        unsigned state = 0;
+        Eventually(
+            [&] { return ras->GetConnectStatus(handle, &state) == 0 && state == RASCS_Connected; },
+            30s);
+        [[maybe_unused]] const ssize_t told = ::write(ready[1], &state, sizeof state);
+        for (;;) {
+            ::pause();
+        }
+    }
+    ::close(ready[1]);
+    // The program does not outlive a failed check.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{program};
+    unsigned state = 0;
+    ASSERT_EQ(::read(ready[0], &state, sizeof state), static_cast<ssize_t>(sizeof state));
+    ::close(ready[0]);
+    EXPECT_EQ(state, RASCS_Connected);
+    const pid_t pppdPid = std::stoi(ReadFile(PidFile()));
+    const CUniqueFd pppdProcess(static_cast<int>(::syscall(SYS_pidfd_open, pppdPid, 0)));
+    ASSERT_TRUE(pppdProcess.Valid());
+    // The thread that dialled has ended; pppd runs on.
+    EXPECT_TRUE(StillAnswers(pppdPid));
+    EXPECT_FALSE(fs::exists(folder / "ended"));
+
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    reaper.pid = -1;
+    ASSERT_TRUE(Ends(pppdProcess.Get()));
+    EXPECT_EQ(ReadFile(folder / "ended"), "TERM\n");  // asked to end, as a hang-up does
+    EXPECT_FALSE(fs::exists(PidFile()));
+}
+
+// At its start the service ends a pppd that a run of ours left behind (its program and the
+// program's guard killed outright), found by the pid file of the link name: a pppd of this user,
+// for this user's entry, that no guard watches. Whatever else the pid file names is left alone.
+TEST_F(PppdTest, ALeftoverPppdOfOursIsEndedAtTheNextStartAndNothingElse) {
+    const fs::path entry = folder / "QP-715.options";
+    std::ofstream(entry) << "\n";
+    // Stand-ins that run until they are ended: tail under the name pppd, or its own.
+    fs::copy_file("/usr/bin/tail", folder / "pppd");
+    fs::copy_file("/usr/bin/tail", folder / "tail");
+    const std::string unused = (folder / "no-pppd").string();  // the service's, never started
+    struct Case {
+        const char* what;
+        std::string program;
+        std::vector<std::string> arguments;
+        bool otherUser;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"a pppd of ours", "pppd", {"-f", entry.string()}, false, true},
+        {"another program", "tail", {"-f", entry.string()}, false, false},
+        {"a pppd for another entry", "pppd", {"-f", "/dev/null"}, false, false},
+        {"another user's pppd", "pppd", {"-f", entry.string()}, true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.otherUser && ::geteuid() != 0) {
+            continue;  // only root can start a process as another user
+        }
+        // A stand-in that is not to be ended keeps SIGTERM blocked: a signal sent to it stays
+        // visible as pending.
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        const pid_t standIn = ::fork();
+        if (standIn == 0) {
+            if (!c.ended) {
+                sigprocmask(SIG_BLOCK, &term, nullptr);
+            }
+            if (c.otherUser &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                ::_exit(127);
+            }
+            std::vector<std::string> args = {(folder / c.program).string()};
+            args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ASSERT_GT(standIn, 0);
+        // Its command line is in place once it runs the program.
+        ASSERT_TRUE(Eventually(
+            [&] {
+                return ReadFile("/proc/" + std::to_string(standIn) + "/comm") == c.program + "\n";
+            },
+            30s))
+            << c.what;
+        std::ofstream(PidFile()) << standIn << "\n";
+
+        InstalledRas(unused);
+        int status = 0;
+        if (c.ended) {
+            EXPECT_TRUE(
+                Eventually([&] { return ::waitpid(standIn, &status, WNOHANG) == standIn; }, 30s))
+                << c.what;
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what;
+            continue;
+        }
+        const std::string signals = ReadFile("/proc/" + std::to_string(standIn) + "/status");
+        ::kill(standIn, SIGKILL);
+        ::waitpid(standIn, &status, 0);
+        for (const char* field : {"\nSigPnd:\t", "\nShdPnd:\t"}) {
+            const std::size_t at = signals.find(field);
+            ASSERT_NE(at, std::string::npos) << signals;
+            const auto pending = std::stoull(signals.substr(at + 9, 16), nullptr, 16);
+            EXPECT_EQ(pending & (1ull << (SIGTERM - 1)), 0u) << c.what << " was signalled";
+        }
+    }
+    // A pid file that names no process, or holds no number, changes nothing.
+    for (const char* text : {"999999999\n", "ppp0\n", ""}) {
+        std::ofstream(PidFile()) << text;
+        InstalledRas(unused);
+    }
+}
+
+// A pppd that another run of ours still watches through its guard (qp715-cli started beside the
+// window, say) is not left over: the start of a second service leaves it and its link alone.
+TEST_F(PppdTest, APppdThatAGuardStillWatchesIsNotEndedAtAStart) {
+    std::atomic<HRASCONN> handle{kNoRasConn};
+    auto ras = Dialling(FakePppd(-1, 11), &handle);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(PidFile()) && Reports().size() == 8; }, 30s));
+    const pid_t pppdPid = std::stoi(ReadFile(PidFile()));
+
+    InstalledRas(FakePppd(-1, 11));
+    EXPECT_TRUE(StillAnswers(pppdPid));
+    EXPECT_FALSE(fs::exists(folder / "ended"));
+    unsigned state = 0;
+    EXPECT_EQ(ras->GetConnectStatus(handle, &state), 0u);
+    EXPECT_EQ(state, RASCS_Connected);
+    EXPECT_EQ(ras->HangUp(handle), 0u);
+    EXPECT_TRUE(Eventually([&] { return ReadFile(folder / "ended") == "TERM\n"; }, 30s));
 }

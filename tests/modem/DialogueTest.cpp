@@ -39,13 +39,17 @@ std::vector<std::string> EventsOf(const CDialogueHarness& h, const std::string& 
 }
 
 // Settings that worked for the simulator's default SIM.
-void StoreWorkingSettings(CDialogueHarness& h) {
+// Settings that worked for the simulator's SIM; without the password, as a start finds them
+// when no keyring holds it.
+void StoreWorkingSettings(CDialogueHarness& h, bool withPassword = true) {
     IProfile& profile = h.profile.Profile();
     profile.WriteProfileInt(kSectionApn, kValuePass, 1);
     profile.WriteProfileString(kSectionApn, kValueCcid, "89490200001234567890");
     profile.WriteProfileString(kSectionApn, kValueApn, "my.apn");
     profile.WriteProfileString(kSectionApn, kValueUser, "me");
-    SaveStoredPassword("pw");
+    if (withPassword) {
+        SaveStoredPassword("pw");
+    }
 }
 
 }  // namespace
@@ -132,6 +136,19 @@ TEST(Dialogue, StoredSettingsThatCannotBeSentSafelyAreSearchedAnew) {
                   std::vector<std::string>{"MODEM_EVENT_APN internet.t-d1.de"});
         EXPECT_TRUE(h.CommandsStartingWith("AT+CFUN=").empty());
     }
+}
+
+// A start that does not know the password of the settings that worked (no keyring answered in the
+// run that found them): they are searched anew rather than dialled with an empty password, which
+// the network would refuse at every retry.
+TEST(Dialogue, StoredSettingsWhosePasswordIsNotKnownAreSearchedAnew) {
+    CDialogueHarness h("");
+    StoreWorkingSettings(h, /*withPassword=*/false);
+    ASSERT_TRUE(h.StartModem());
+    ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1"));
+    EXPECT_EQ(EventsOf(h, "MODEM_EVENT_APN"),
+              std::vector<std::string>{"MODEM_EVENT_APN internet.t-d1.de"});
+    EXPECT_EQ(h.CommandsStartingWith("AT+COPS=0,2").size(), 1u);
 }
 
 TEST(Dialogue, AnotherSimResetsTheStoredSettingsAndSearches) {

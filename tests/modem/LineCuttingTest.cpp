@@ -20,8 +20,9 @@ TEST(LineCutting, ChunksBecomeWholeLinesWithoutEmptyOnes) {
         {{"\r\n+CSQ: 17,9", "9\r\n\r\nOK\r\n"}, {"+CSQ: 17,99", "OK"}},
         {{"\r\nO", "K", "\r\n"}, {"OK"}},
         {{"no end yet"}, {}},
-        {{std::string("OK\r\nA\0B\r\nERROR\r\n", 16)}, {"OK", "A", "ERROR"}},
-        {{std::string("\0junk\r\nOK\r\n", 11)}, {"OK"}},
+        // A NUL is a byte of the line like any other: the line ends only at its CR or LF.
+        {{std::string("OK\r\nA\0B\r\nERROR\r\n", 16)}, {"OK", std::string("A\0B", 3), "ERROR"}},
+        {{std::string("\0junk\r\nOK\r\n", 11)}, {std::string("\0junk", 5), "OK"}},
         {{"one\rtwo\nthree", "\r"}, {"one", "two", "three"}},
         // Noise that never ends a line is dropped, not kept for ever.
         {{std::string(CModem::kMaxLineLength + 1, 'z'), "\r\nOK\r\n"}, {"OK"}},

@@ -44,7 +44,7 @@ TEST(ModemStop, ReleasesAReaderWaitingInASentEventThatNobodyHandles) {
     CMessageLoop window;  // never run: every sent event waits
     CRecordingModem modem(simulator->AtPortPath());
     std::atomic<bool> sending{false};
-    modem.onLine = [&](const char*) {
+    modem.onLine = [&](const std::string&) {
         sending = true;
         modem.SendEvent(MODEM_EVENT_MANUFACTURER, "Cinterion");
     };
@@ -58,7 +58,7 @@ TEST(ModemStop, WorksFromTheWindowsThreadWhileTheReaderWaitsForIt) {
     auto simulator = StartSimulator();
     CMessageLoop window;
     CRecordingModem modem(simulator->AtPortPath());
-    modem.onLine = [&](const char* line) { modem.SendEvent(MODEM_EVENT_MODEL, line); };
+    modem.onLine = [&](const std::string& line) { modem.SendEvent(MODEM_EVENT_MODEL, line); };
     ASSERT_TRUE(modem.Start(&window));
     modem.SendCommand("ATE0\r\n");
     bool stopped = false;

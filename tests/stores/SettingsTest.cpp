@@ -153,7 +153,7 @@ TEST(StoredPassword, WithoutAKeyringItIsKeptForTheRunOnlyAndTheUserIsToldOnce) {
         SaveStoredPassword("again");
         EXPECT_EQ(LoadStoredPassword(), "again");
         test.Restart();  // every save has been tried by now; the next run has none
-        EXPECT_EQ(LoadStoredPassword(), "");
+        EXPECT_EQ(LoadStoredPassword(), std::nullopt);
         EXPECT_EQ(ReadFile(test.FilePath()).find("only-in-memory"), std::string::npos);
         EXPECT_EQ(ReadFile(test.FilePath()).find("again"), std::string::npos);
     }

@@ -18,11 +18,18 @@ extern char** environ;
 // A program of ours running beside a test or benchmark, its standard output read through a
 // pipe. Killed and reaped with the object if it still runs.
 class CChildProcess {
+    using Clock = std::chrono::steady_clock;
+    using Seconds = std::chrono::seconds;
+
   public:
+    // Where its standard error goes: where this process's goes, nowhere, into the pipe with its
+    // standard output, or to the terminal that is its input.
+    enum class Errors { Shown, Quiet, WithOutput, OnInput };
+
     // args[0] is the program's path. env: its whole environment (empty: this process's).
-    // quietErrors: its standard error goes to /dev/null.
+    // input: the descriptor of its standard input (-1: this process's).
     explicit CChildProcess(std::vector<std::string> args, std::vector<std::string> env = {},
-                           bool quietErrors = false) {
+                           Errors errors = Errors::Shown, int input = -1) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) {
             return;
@@ -30,8 +37,15 @@ class CChildProcess {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        if (quietErrors) {
+        if (input >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, input, 0);
+        }
+        if (errors == Errors::Quiet) {
             posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        } else if (errors == Errors::WithOutput) {
+            posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        } else if (errors == Errors::OnInput) {
+            posix_spawn_file_actions_adddup2(&actions, input, 2);
         }
         const auto pointers = [](std::vector<std::string>& strings) {
             std::vector<char*> list;
@@ -65,12 +79,19 @@ class CChildProcess {
     bool Started() const { return m_pid > 0; }
     pid_t Pid() const { return m_pid; }
 
-    // What it printed until the text appeared or its output ended.
-    const std::string& ReadUntil(const std::string& text) {
-        char buffer[1024];
-        for (ssize_t got; m_output.find(text) == std::string::npos &&
-                          (got = ::read(m_out, buffer, sizeof buffer)) > 0;) {
-            m_output.append(buffer, static_cast<std::size_t>(got));
+    // What it printed until the text appeared (at or after the position from), its output ended,
+    // or a generous bound passed.
+    const std::string& ReadUntil(const std::string& text, std::size_t from = 0,
+                                 Seconds bound = Seconds(60)) {
+        const auto deadline = Clock::now() + bound;
+        while (m_output.find(text, from) == std::string::npos && ReadMore(deadline)) {
+        }
+        return m_output;
+    }
+    // Everything it printed until its output ended (or the bound passed).
+    const std::string& ReadToEnd(Seconds bound = Seconds(60)) {
+        const auto deadline = Clock::now() + bound;
+        while (ReadMore(deadline)) {
         }
         return m_output;
     }
@@ -79,6 +100,10 @@ class CChildProcess {
     // itself.
     int End(int signal) {
         ::kill(m_pid, signal);
+        return Wait();
+    }
+    // Waits until it ends by itself: the exit status, or -1 when it did not exit.
+    int Wait() {
         int status = 0;
         const bool reaped = ::waitpid(m_pid, &status, 0) == m_pid;
         m_pid = -1;
@@ -100,6 +125,23 @@ class CChildProcess {
     }
 
   private:
+    // Appends what arrives by the deadline; false at the end of the output or the deadline.
+    bool ReadMore(Clock::time_point deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd readable = {m_out, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+            return false;
+        }
+        char buffer[1024];
+        const ssize_t got = ::read(m_out, buffer, sizeof buffer);
+        if (got <= 0) {
+            return false;
+        }
+        m_output.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
     pid_t m_pid = -1;
     int m_out = -1;
     std::string m_output;

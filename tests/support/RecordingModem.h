@@ -21,7 +21,7 @@ class CRecordingModem : public CModem {
         return m_serial.Open(m_strPortName) == ISerialPort::OpenResult::Opened;
     }
 
-    void OnResponseLine(const char* line) override {
+    void OnResponseLine(const std::string& line) override {
         {
             std::lock_guard lock(m_mutex);
             m_lines.emplace_back(line);
@@ -44,7 +44,7 @@ class CRecordingModem : public CModem {
     using CModem::SendEvent;
 
     // Runs on the reader thread before the line is judged.
-    std::function<void(const char*)> onLine;
+    std::function<void(const std::string&)> onLine;
 
   private:
     mutable std::mutex m_mutex;

@@ -31,7 +31,7 @@ class CSilentKeyring {
   private:
     CChildProcess m_bus{{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"},
                         {},
-                        /*quietErrors=*/true};
+                        CChildProcess::Errors::Quiet};
     std::optional<CChildProcess> m_owner;
     std::string m_address;
     bool m_bReady = false;

@@ -209,19 +209,21 @@ TEST(WindowRoads, AutoStartDialsOnceTheApnIsKnown) {
 }
 
 TEST(WindowRoads, TheReconnectStepLeavesARunningApnSearchAloneButRestartsASilentModem) {
-    // The first candidate fails slowly (four echoes of a second each), the second passes.
-    CWindowRoad road("ping-apns internet.t-mobile\nping-timeout 1000\n");
-    road.dlg->OnInitDialog();
-    road.view.SetTimer(TIMER_RECONNECT, kReconnectPeriodMs);
-    ASSERT_TRUE(
-        road.RunUntil([&] { return road.CommandCount("AT^SISX=\"Ping\",0,8.8.8.8,4,2000") == 1; }));
-    const CEHSxModem* searching = road.dlg->m_pModem.get();
-    road.dlg->OnTimer(TIMER_RECONNECT);
-    EXPECT_EQ(road.dlg->m_pModem.get(), searching);
-    ASSERT_TRUE(road.RunUntilApn());
-    EXPECT_EQ(road.view.GetText(IDC_APN), "internet.t-mobile");
-
-    // A modem that says nothing for a whole period is started afresh.
+    {
+        // The first candidate fails slowly (four echoes of a second each), the second passes.
+        CWindowRoad road("ping-apns internet.t-mobile\nping-timeout 1000\n");
+        road.dlg->OnInitDialog();
+        road.view.SetTimer(TIMER_RECONNECT, kReconnectPeriodMs);
+        ASSERT_TRUE(road.RunUntil(
+            [&] { return road.CommandCount("AT^SISX=\"Ping\",0,8.8.8.8,4,2000") == 1; }));
+        const CEHSxModem* searching = road.dlg->m_pModem.get();
+        road.dlg->OnTimer(TIMER_RECONNECT);
+        EXPECT_EQ(road.dlg->m_pModem.get(), searching);
+        ASSERT_TRUE(road.RunUntilApn());
+        EXPECT_EQ(road.view.GetText(IDC_APN), "internet.t-mobile");
+    }
+    // A modem that says nothing for a whole period is started afresh. One window at a time:
+    // each sets up the process's services, and the first one's modem threads use them.
     CWindowRoad silent("reply ATE0 => \\r\\n");
     silent.dlg->OnInitDialog();
     ASSERT_TRUE(silent.RunUntil([&] { return silent.CommandCount("ATE0") == 1; }));

@@ -4,6 +4,7 @@
 
 #include "modem/AtCommand.h"
 #include "ui/CommandLine.h"
+#include "ui/cli/PinInput.h"
 
 const char* const kCliHelp = R"(Usage: qp715-cli [OPTIONS]
 
@@ -29,8 +30,12 @@ Options:
   --connect               dial the data connection once the APN settings are
                           known, print its progress and statistics, and hang
                           up at the end
-  --pin PIN               the SIM PIN (4 to 8 digits), sent when the SIM asks
-                          for it
+  --pin-file FILE         the SIM PIN (4 to 8 digits) on the first line of FILE,
+                          or of standard input for "-"; sent when the SIM asks
+                          for it. Without it, the PIN is asked for on the
+                          terminal (not shown) when the SIM wants one
+  --pin PIN               the SIM PIN on the command line, where every user of
+                          this machine can read it: prefer --pin-file
   --seconds N             stop after N seconds (default: run until Ctrl-C)
   --profile NAME          settings profile to use (default: qp715-manager)
   -h, --help              show this text
@@ -61,9 +66,10 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
     std::string dialer;
     // Options that take a value, as "--name value" or "--name=value".
     const std::pair<const char*, std::string*> valued[] = {
-        {"--port", &options.port}, {"--data-port", &options.dataPort},
-        {"--pin", &options.pin},   {"--profile", &options.profile},
-        {"--seconds", &seconds},   {"--dialer", &dialer},
+        {"--port", &options.port},       {"--data-port", &options.dataPort},
+        {"--pin", &options.pin},         {"--pin-file", &options.pinFile},
+        {"--profile", &options.profile}, {"--seconds", &seconds},
+        {"--dialer", &dialer},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -114,6 +120,9 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
     if (!options.pin.empty() && !IsSimCode(options.pin)) {
         return {std::nullopt, "--pin takes the SIM's PIN: 4 to 8 digits"};
     }
+    if (!options.pin.empty() && !options.pinFile.empty()) {
+        return {std::nullopt, "--pin and --pin-file do not go together"};
+    }
     if (options.simulate && (!options.port.empty() || !options.dataPort.empty())) {
         return {std::nullopt, "--port and --data-port do not go with --simulate"};
     }
@@ -135,5 +144,18 @@ std::variant<CliOptions, int> StartCli(const std::vector<std::string>& arguments
         out << "qp715-cli " QP715_VERSION "\n";
         return 0;
     }
-    return std::move(*parsed.options);
+    CliOptions& options = *parsed.options;
+    if (!options.pinFile.empty()) {
+        std::string error;
+        const auto pin = ReadPinFile(options.pinFile, &error);
+        if (!pin) {
+            err << "qp715-cli: " << error << "\n";
+            return 2;
+        }
+        options.pin = *pin;
+    } else if (!options.pin.empty()) {
+        err << "qp715-cli: warning: every user of this machine can read the PIN on the command "
+               "line; use --pin-file, or type it when asked\n";
+    }
+    return std::move(options);
 }

@@ -13,8 +13,9 @@ struct CliOptions {
     bool simulate = false;
     std::string scenario;            // with simulate; empty: the simulator's default
     bool pppdWithSimulator = false;  // --dialer=pppd: dial the simulator through pppd
-    std::string pin;
-    int seconds = -1;  // -1: until interrupted
+    std::string pin;                 // --pin: on the command line, readable by every user
+    std::string pinFile;             // --pin-file: a file, or "-" for standard input
+    int seconds = -1;                // -1: until interrupted
     bool connect = false;
     std::string profile = "qp715-manager";
     bool help = false;
@@ -28,8 +29,9 @@ struct CliParse {
 
 CliParse ParseCliOptions(const std::vector<std::string>& arguments);
 
-// The program's start on any platform: the options to run with, or, when there is nothing to
-// run (a bad argument told on err, the help or the version written to out), the exit status.
+// The program's start on any platform: the options to run with (the PIN read from --pin-file;
+// a warning on err for a PIN on the command line), or, when there is nothing to run (a bad
+// argument or PIN file told on err, the help or the version written to out), the exit status.
 std::variant<CliOptions, int> StartCli(const std::vector<std::string>& arguments, std::ostream& out,
                                        std::ostream& err);
 

@@ -8,9 +8,14 @@
 #include "modem/ModemFinder.h"
 #include "stores/UserNotices.h"
 #include "ui/cli/EventLine.h"
+#include "ui/cli/PinInput.h"
 
 CConsoleFrontEnd::CConsoleFrontEnd(CliOptions options, std::ostream& out, std::ostream& err)
-    : m_options(std::move(options)), m_out(out), m_err(err), m_services(m_options.profile) {
+    : m_options(std::move(options)),
+      m_out(out),
+      m_err(err),
+      m_services(m_options.profile),
+      m_pin(m_options.pin) {
     InstallErrorBox([this](const std::string& text) { m_err << "qp715-cli: " << text << "\n"; });
 }
 
@@ -21,6 +26,7 @@ CConsoleFrontEnd::~CConsoleFrontEnd() {
 }
 
 void CConsoleFrontEnd::Interrupt() {
+    m_pinPrompt.Interrupt();
     m_loop.Quit();
 }
 
@@ -85,11 +91,7 @@ void CConsoleFrontEnd::CloseModem() {
 
 void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
     if (message.message == WM_REOPEN_MODEM) {
-        CloseModem();
-        if (!OpenModem(m_options.pin)) {
-            m_exitStatus = 1;
-            m_loop.Quit();
-        }
+        ReopenWithPin();
         return;
     }
     if (message.message == WM_USER_NOTICE) {
@@ -123,16 +125,32 @@ void CConsoleFrontEnd::OnModemEvent(const WindowMessage& message) {
         m_exitStatus = 3;
         m_loop.Quit();
     } else if (message.code == MODEM_EVENT_PIN_REQUIRED) {
-        if (m_options.pin.empty() || m_bPinUsed) {
-            m_err << "qp715-cli: the SIM needs "
-                  << (m_bPinUsed ? "its PIN; the PIN given was refused" : "a PIN (use --pin)")
-                  << "\n";
+        if (m_bPinUsed) {
+            m_err << "qp715-cli: the SIM needs its PIN; the PIN given was refused\n";
+        } else if (m_pin.empty() && !CPinPrompt::Available()) {
+            m_err << "qp715-cli: the SIM needs a PIN (use --pin-file, or run on a terminal)\n";
+        } else {
+            // As the window does: a new modem object whose start sends the PIN, once this sent
+            // event has been handled and its reader no longer waits.
+            m_loop.PostMessage({WM_REOPEN_MODEM, 0, 0, std::nullopt});
+        }
+    }
+}
+
+void CConsoleFrontEnd::ReopenWithPin() {
+    if (m_pin.empty()) {
+        const auto typed = m_pinPrompt.Ask(m_err);
+        if (!typed) {
+            m_err << "qp715-cli: the SIM needs a PIN; none was typed\n";
             return;
         }
-        // As the window does: a new modem object whose start sends the PIN, once this sent
-        // event has been handled and its reader no longer waits.
-        m_bPinUsed = true;
-        m_loop.PostMessage({WM_REOPEN_MODEM, 0, 0, std::nullopt});
+        m_pin = *typed;
+    }
+    m_bPinUsed = true;
+    CloseModem();
+    if (!OpenModem(m_pin)) {
+        m_exitStatus = 1;
+        m_loop.Quit();
     }
 }
 
@@ -144,7 +162,7 @@ void CConsoleFrontEnd::OnDeviceChange(unsigned event, const std::string& port) {
         EndTrafficRecord();
         CloseModem();
     } else if (event == DBT_DEVICEARRIVAL && !m_pModem && m_options.port.empty()) {
-        OpenModem(m_options.pin);
+        OpenModem(m_pin);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "stores/ConnectionJournal.h"
 #include "ui/MessageLoop.h"
 #include "ui/cli/CliOptions.h"
+#include "ui/cli/PinInput.h"
 #include "ui/platform/PlatformServices.h"
 
 // The console's stand-in for the window: it finds the modem (or takes the port it is given),
@@ -20,7 +21,7 @@ class CConsoleFrontEnd {
     // Runs until the time is up, Interrupt is called, or the modem ends the run. Returns the
     // exit status.
     int Run();
-    // Any thread (the signal watcher): ends Run promptly.
+    // Any thread (the signal watcher): ends Run promptly, a PIN prompt included.
     void Interrupt();
 
   private:
@@ -37,14 +38,20 @@ class CConsoleFrontEnd {
     void FollowTrafficRecord(const WindowMessage& message);
     void EndTrafficRecord();
 
+    // Starts the modem again with the PIN it asked for: the one given, else one typed on the
+    // terminal.
+    void ReopenWithPin();
+
     CliOptions m_options;
     std::ostream& m_out;
     std::ostream& m_err;
     CMessageLoop m_loop;
+    CPinPrompt m_pinPrompt;  // interrupted when the run is to end
     CPlatformServices m_services;
     std::unique_ptr<CEHSxModem> m_pModem;
     std::string m_dataPort;  // the dial-up port of the modem object, for its removal notice
     std::string m_userName;
+    std::string m_pin;  // the SIM's PIN, once given or typed
     bool m_bPinUsed = false;
     int m_exitStatus = 0;
     bool m_bConnectionOpen = false;

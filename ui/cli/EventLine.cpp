@@ -2,18 +2,9 @@
 
 #include "dialup/RasApi.h"
 #include "modem/ModemEvents.h"
+#include "text/Utf8.h"
 
 namespace {
-
-std::string Printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
-        }
-    }
-    return out;
-}
 
 const char* RasStateName(int state) {
     switch (state) {
@@ -73,7 +64,8 @@ std::string FormatEventLine(const WindowMessage& message) {
                 return line;
             }
             return line + " " +
-                   (message.code == MODEM_EVENT_PASSWORD ? "<hidden>" : Printable(*message.text));
+                   (message.code == MODEM_EVENT_PASSWORD ? "<hidden>"
+                                                         : DisplayText(*message.text, '?'));
         default:
             return line;
     }

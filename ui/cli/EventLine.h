@@ -5,5 +5,6 @@
 #include "ui/MessageLoop.h"
 
 // The line qp715-cli prints for a message of the window: "<event name> <value or text>".
-// A password is never printed; control characters in texts show as '?'.
+// A password is never printed; texts show as the window shows them, with '?' for each control
+// character (see DisplayText).
 std::string FormatEventLine(const WindowMessage& message);

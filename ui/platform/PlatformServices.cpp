@@ -33,7 +33,9 @@ CPlatformServices::CPlatformServices(const std::string& profile)
 CPlatformServices::~CPlatformServices() {
     // The dial-up service first: a dial under way reports from its own thread.
     m_ras.reset();
-    InstallRasApi(nullptr);
+    if (m_rasInstalled) {
+        InstallRasApi(nullptr);
+    }
     g_pNotifyWnd = nullptr;
     m_watch.reset();
     if (m_simulator) {
@@ -115,6 +117,10 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
         m_ras = std::make_unique<CPppdRas>(UserConfigDirectory(), dataPortOf);
 #endif
     }
-    InstallRasApi(m_ras.get());
+    m_rasInstalled = InstallRasApi(m_ras.get());
+    if (!m_rasInstalled) {
+        *error = "another dial-up service runs in this process";
+        return SetUpResult::Failed;
+    }
     return SetUpResult::Ok;
 }

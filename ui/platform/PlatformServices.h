@@ -69,4 +69,5 @@ class CPlatformServices {
     std::unique_ptr<CPlatformDeviceWatch> m_watch;
     std::string m_runningSimulatorPort;
     std::unique_ptr<IRasApi> m_ras;
+    bool m_rasInstalled = false;  // m_ras is the process's dial-up service
 };

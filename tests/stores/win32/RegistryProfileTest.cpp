@@ -166,7 +166,7 @@ TEST(RegistryProfile, APasswordThatCannotBeUnprotectedReadsAsEmpty) {
         EXPECT_EQ(vault.Load(&password, {}), IPasswordVault::Result::NotFound) << c.what;
         CRegistryProfile profile(name);
         InstallAppProfile(&profile, &vault);
-        EXPECT_EQ(LoadStoredPassword(), "") << c.what;
+        EXPECT_EQ(LoadStoredPassword(), std::nullopt) << c.what;  // searched for again
         InstallAppProfile(nullptr, nullptr);
     }
 }
