@@ -7,6 +7,7 @@
 #include <uxtheme.h>
 
 #include "text/win32/WideText.h"
+#include "ui/win32/PaintedControls.h"
 #include "ui/win32/ResourceIds.h"
 #include "ui/win32/WindowHandles.h"
 
@@ -19,23 +20,10 @@ COLORREF ColourOf(std::uint32_t rgb) {
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-int WidthOf(HDC dc, const std::wstring& text) {
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
-}
-
 }  // namespace
 
 bool CCustomStatic::Register(HINSTANCE instance) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kClassName;
-    return ::RegisterClassExW(&windowClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return RegisterPaintedClass(instance, WindowProc, kClassName);
 }
 
 CCustomStatic* CCustomStatic::Of(HWND window) {
@@ -97,7 +85,7 @@ double CCustomStatic::CaptionFactor(HWND dialog,
         const CSelection selected(dc, font.Get());
         TEXTMETRICW metrics{};
         ::GetTextMetricsW(dc, &metrics);
-        return std::pair{WidthOf(dc, Wide(text)), static_cast<int>(metrics.tmHeight)};
+        return std::pair{TextWidth(dc, Wide(text)), static_cast<int>(metrics.tmHeight)};
     });
     ::ReleaseDC(dialog, dc);
     return factor;
@@ -109,14 +97,14 @@ void CCustomStatic::Fit(HDC dc) {
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(dc, &metrics);
     const TextMeasure measure{
-        [dc](const std::string& text) { return WidthOf(dc, Wide(text)); },
+        [dc](const std::string& text) { return TextWidth(dc, Wide(text)); },
         [dc](const std::string& text, int width) {
             // As many whole characters as leave room for the ellipsis after them.
             const std::wstring line = Wide(text);
             int fit = 0;
             SIZE size{};
             ::GetTextExtentExPointW(dc, line.c_str(), static_cast<int>(line.size()),
-                                    std::max(0, width - WidthOf(dc, kEllipsis)), &fit, nullptr,
+                                    std::max(0, width - TextWidth(dc, kEllipsis)), &fit, nullptr,
                                     &size);
             if (fit > 0 && IS_HIGH_SURROGATE(line[fit - 1])) {
                 --fit;

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include "text/win32/WideText.h"
+#include "ui/win32/PaintedControls.h"
 #include "ui/win32/ResourceIds.h"
 
 namespace {
@@ -30,12 +31,6 @@ CalendarDay DayOf(HWND picker) {
     SYSTEMTIME time{};
     ::SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
     return {time.wYear, time.wMonth, time.wDay};
-}
-
-int TextWidth(HDC dc, const std::wstring& text) {
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
 }
 
 void DrawText(HDC dc, const std::wstring& text, RECT area, UINT format) {
@@ -160,14 +155,7 @@ LRESULT CALLBACK ChartProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 bool CWin32HistoryWnd::Register(HINSTANCE instance) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = ChartProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kChartClass;
-    return ::RegisterClassExW(&windowClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return RegisterPaintedClass(instance, ChartProc, kChartClass);
 }
 
 CWin32HistoryWnd::CWin32HistoryWnd(HINSTANCE instance, HWND owner)
@@ -178,6 +166,11 @@ CWin32HistoryWnd::CWin32HistoryWnd(HINSTANCE instance, HWND owner)
     ::SetWindowLongPtrW(::GetDlgItem(m_dialog.Get(), IDC_HISTORY_CHART), GWLP_USERDATA,
                         reinterpret_cast<LONG_PTR>(&m_window.Chart()));
     Show();
+}
+
+CWin32HistoryWnd::~CWin32HistoryWnd() {
+    // The messages of its end find no window to report to, whose members are going.
+    ::SetWindowLongPtrW(m_dialog.Get(), DWLP_USER, 0);
 }
 
 INT_PTR CALLBACK CWin32HistoryWnd::DialogProc(HWND dialog, UINT message, WPARAM wParam,

@@ -17,6 +17,7 @@ class CWin32HistoryWnd {
     static bool Register(HINSTANCE instance);
 
     CWin32HistoryWnd(HINSTANCE instance, HWND owner);
+    ~CWin32HistoryWnd();
     CWin32HistoryWnd(const CWin32HistoryWnd&) = delete;
     CWin32HistoryWnd& operator=(const CWin32HistoryWnd&) = delete;
 
@@ -41,9 +42,10 @@ class CWin32HistoryWnd {
     void Layout();
     void Hide();
 
-    CWindowHandle m_dialog;
+    // Before the dialog: its first message fills them in.
     SIZE m_initialClient{};
     std::map<int, RECT> m_origins;  // the controls that move, where the template put them
     bool m_bShowing = false;        // the pickers are being set: their notices are not the user's
-    CHistoryWindow m_window;        // last: its reading thread ends first
+    CWindowHandle m_dialog;
+    CHistoryWindow m_window;  // after the dialog, which its reading reports to; ends first
 };
