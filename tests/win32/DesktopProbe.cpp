@@ -12,13 +12,16 @@ struct WindowSearch {
     const wchar_t* windowClass;
     bool visibleOnly;
     HWND found;
+    bool anyProcess = false;
+    const std::string* text = nullptr;  // the window's text, when it matters
 };
 
 BOOL CALLBACK FindWindowOf(HWND window, LPARAM parameter) {
     auto* search = reinterpret_cast<WindowSearch*>(parameter);
     DWORD process = 0;
     ::GetWindowThreadProcessId(window, &process);
-    if (process != search->process || (search->visibleOnly && !::IsWindowVisible(window))) {
+    if ((!search->anyProcess && process != search->process) ||
+        (search->visibleOnly && !::IsWindowVisible(window))) {
         return TRUE;
     }
     wchar_t text[256] = {};
@@ -33,6 +36,9 @@ BOOL CALLBACK FindWindowOf(HWND window, LPARAM parameter) {
         if (::lstrcmpiW(text, search->windowClass) != 0) {
             return TRUE;
         }
+    }
+    if (search->text && TextOf(window) != *search->text) {
+        return TRUE;
     }
     search->found = window;
     return FALSE;
@@ -99,8 +105,16 @@ HWND CStartedProgram::WindowOfClass(const wchar_t* windowClass) const {
     ::EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) {
         // Menus belong to the desktop's thread under some window managers: any process's.
-        search.found = ::FindWindowW(windowClass, nullptr);
+        search.process = 0;
+        search.anyProcess = true;
+        ::EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
     }
+    return search.found;
+}
+
+HWND FindVisibleWindow(const wchar_t* windowClass, const std::string& text) {
+    WindowSearch search{0, nullptr, windowClass, true, nullptr, true, &text};
+    ::EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -135,14 +149,14 @@ RECT WorkArea() {
 
 RECT TaskbarRect() {
     const HWND taskbar = ::FindWindowW(L"Shell_TrayWnd", nullptr);
-    return taskbar ? WindowRectOf(taskbar) : RECT{};
+    return taskbar && ::IsWindowVisible(taskbar) ? WindowRectOf(taskbar) : RECT{};
 }
 
-std::optional<POINT> FindColour(const RECT& area, COLORREF colour) {
+std::vector<std::uint32_t> ScreenPixels(const RECT& area) {
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     if (width <= 0 || height <= 0) {
-        return std::nullopt;
+        return {};
     }
     const HDC screen = ::GetDC(nullptr);
     const HDC memory = ::CreateCompatibleDC(screen);
@@ -156,22 +170,28 @@ std::optional<POINT> FindColour(const RECT& area, COLORREF colour) {
     const HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HGDIOBJ previous = ::SelectObject(memory, bitmap);
     ::BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    std::optional<POINT> found;
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    const DWORD wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-    for (int y = 0; y < height && !found; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if ((pixels[y * width + x] & 0xFFFFFF) == wanted) {
-                found = POINT{area.left + x, area.top + y};
-                break;
-            }
-        }
-    }
+    ::GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> result(pixels, pixels + static_cast<std::size_t>(width) * height);
     ::SelectObject(memory, previous);
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
     ::ReleaseDC(nullptr, screen);
-    return found;
+    return result;
+}
+
+std::optional<POINT> FindColour(const RECT& area, COLORREF colour) {
+    const int width = area.right - area.left;
+    const std::vector<std::uint32_t> pixels = ScreenPixels(area);
+    const std::uint32_t wanted =
+        (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if ((pixels[i] & 0xFFFFFF) == wanted) {
+            return POINT{area.left + static_cast<LONG>(i % width),
+                         area.top + static_cast<LONG>(i / width)};
+        }
+    }
+    return std::nullopt;
 }
 
 void MovePointer(POINT at) {
@@ -181,6 +201,12 @@ void MovePointer(POINT at) {
 void Click(POINT at, bool right) {
     Send({MouseInput(at, 0), MouseInput(at, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN),
           MouseInput(at, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)});
+}
+
+void DoubleClick(POINT at) {
+    Send({MouseInput(at, 0), MouseInput(at, MOUSEEVENTF_LEFTDOWN),
+          MouseInput(at, MOUSEEVENTF_LEFTUP), MouseInput(at, MOUSEEVENTF_LEFTDOWN),
+          MouseInput(at, MOUSEEVENTF_LEFTUP)});
 }
 
 void PressKey(WORD key) {

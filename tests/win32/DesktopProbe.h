@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -36,15 +38,21 @@ std::string ControlText(HWND dialog, int id);
 RECT WindowRectOf(HWND window);
 POINT Centre(const RECT& rect);
 
-// The work area of the primary monitor, and the taskbar's rectangle.
+// A visible top-level window of any program with this class and text; null when there is none.
+HWND FindVisibleWindow(const wchar_t* windowClass, const std::string& text);
+
+// The work area of the primary monitor, and the visible taskbar's rectangle (empty without one).
 RECT WorkArea();
 RECT TaskbarRect();
+// The screen's pixels within area, row by row from the top, each 0x00RRGGBB.
+std::vector<std::uint32_t> ScreenPixels(const RECT& area);
 // Where on the screen, within area, a pixel of this colour is; nothing when none is.
 std::optional<POINT> FindColour(const RECT& area, COLORREF colour);
 
 // The pointer moved there (real input), and a click of the left or right button there.
 void MovePointer(POINT at);
 void Click(POINT at, bool right = false);
+void DoubleClick(POINT at);
 // A key pressed and let go.
 void PressKey(WORD key);
 

@@ -57,9 +57,21 @@ std::string MegabytesText(unsigned long long bytes) {
     return text;
 }
 
-// The tray icon's menu, opened with the right button, and one of its items chosen with the keys
-// (downs from the top; 0: the last item, from the bottom).
-void ChooseFromTrayMenu(CStartedProgram& program, POINT icon, int downs) {
+// The window in front, with a double click on its icon if it hid itself.
+bool BringBack(HWND window, POINT icon) {
+    if (!::IsWindowVisible(window)) {
+        DoubleClick(icon);
+    }
+    return WaitUntil([&] { return ::IsWindowVisible(window) && ::GetForegroundWindow() == window; },
+                     20s);
+}
+
+// The tray icon's menu, opened with the right button while the window is in front, and one of
+// its items chosen with the keys (downs from the top; 0: the last item, from the bottom). Wine
+// gives the keys to a menu only when its owner is in front (Windows' own shell lets a hidden
+// owner come to the front for its menu): the icon's double click shows the window first.
+void ChooseFromTrayMenu(CStartedProgram& program, HWND window, POINT icon, int downs) {
+    ASSERT_TRUE(BringBack(window, icon));
     Click(icon, true);
     ASSERT_TRUE(WaitUntil([&] { return program.WindowOfClass(L"#32768") != nullptr; }, 10s));
     if (downs == 0) {
@@ -80,6 +92,14 @@ void ChooseFromTrayMenu(CStartedProgram& program, POINT icon, int downs) {
 TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
     ASSERT_FALSE(Manager().empty()) << "QP715_MANAGER names the program";
     std::filesystem::remove(HistoryPath());
+    // The desktop's taskbar is there before the program starts (Wine's desktop makes it while
+    // this test starts).
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            const RECT taskbar = TaskbarRect();
+            return taskbar.bottom > taskbar.top;
+        },
+        30s));
     CStartedProgram first(Manager(), L"--simulate --profile program-test");
     ASSERT_TRUE(first.Started());
     HWND window = nullptr;
@@ -108,8 +128,8 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
         [&] {
             return ControlText(window, IDC_OPERATOR) == "Telekom.de" &&
                    ControlText(window, IDC_NETWORK_TYPE) == "LTE" &&
-                   ControlText(window, IDC_MANUFACTURER) == "Cinterion" &&
-                   ControlText(window, IDC_MODEL) == "ELS62-E" &&
+                   ControlText(window, IDC_MANUFACTURER) == "Tolvane" &&
+                   ControlText(window, IDC_MODEL) == "QP-715" &&
                    !ControlText(window, IDC_APN).empty();
         },
         90s))
@@ -118,6 +138,15 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
     const auto found = [&] { return FindColour(TaskbarRect(), kIconOutline); };
     ASSERT_TRUE(WaitUntil([&] { return found().has_value(); }, 20s)) << "the tray icon";
     const POINT icon = *found();
+    // The pointer on the icon: its tip names the program, the network and the signal.
+    MovePointer(icon);
+    EXPECT_TRUE(WaitUntil(
+        [] {
+            return FindVisibleWindow(L"tooltips_class32", "QP-715\nTelekom.de\nLTE\nGood (80%)");
+        },
+        20s));
+    ASSERT_TRUE(BringBack(window, icon));
+    MovePointer(Centre(WindowRectOf(::GetDlgItem(window, IDC_OPERATOR))));
 
     // Connect, a few seconds of traffic, Disconnect.
     const HWND connect = ::GetDlgItem(window, IDC_CONNECT);
@@ -140,7 +169,7 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
     EXPECT_GT(records[0][4], 0ull) << "bytes received";
 
     // The History window shows it (the tray menu's second item).
-    ChooseFromTrayMenu(first, icon, 2);
+    ChooseFromTrayMenu(first, window, icon, 2);
     HWND history = nullptr;
     ASSERT_TRUE(
         WaitUntil([&] { return (history = first.VisibleWindow(L"History")) != nullptr; }, 20s));
@@ -166,7 +195,7 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
         [&] { return ::IsWindowVisible(window) && ::GetForegroundWindow() == window; }, 20s));
 
     // "Exit" (the menu's last item) ends the program and takes its icon away.
-    ChooseFromTrayMenu(first, icon, 0);
+    ChooseFromTrayMenu(first, window, icon, 0);
     EXPECT_EQ(first.WaitForEnd(30s), std::optional<DWORD>(0));
     EXPECT_TRUE(WaitUntil([&] { return !found().has_value(); }, 10s)) << "the tray icon is gone";
     EXPECT_EQ(HistoryRecords().size(), 1u);  // the ended connection's record only
