@@ -40,20 +40,28 @@ HWND DialogNamed(const wchar_t* caption) {
                                                                                         : nullptr;
 }
 
-}  // namespace
-
 // What the user saw, one entry a look.
 using Seen = std::vector<std::string>;
+
+// The user's side, on a thread of its own: once the dialog with this caption shows, act looks
+// at it and works with it.
+template <typename Act>
+std::future<Seen> AsUser(const wchar_t* caption, Act act) {
+    return std::async(std::launch::async, [caption, act] {
+        Seen seen;
+        if (const HWND dialog = DialogNamed(caption)) {
+            act(dialog, seen);
+        }
+        return seen;
+    });
+}
+
+}  // namespace
 
 // The PIN dialog says how many attempts are left and that the last PIN was refused, masks what
 // is typed and takes digits only, and lets OK send only a PIN of 4 to 8 digits.
 TEST(Win32CodeDialogs, ThePinDialogTakesAPinOfFourToEightDigits) {
-    auto user = std::async(std::launch::async, [] {
-        Seen seen;
-        const HWND dialog = DialogNamed(L"" QP715_PIN_TITLE);
-        if (dialog == nullptr) {
-            return seen;
-        }
+    auto user = AsUser(L"" QP715_PIN_TITLE, [](HWND dialog, Seen& seen) {
         seen.push_back(ControlText(dialog, IDC_CODE_ATTEMPTS));
         seen.push_back(::IsWindowVisible(::GetDlgItem(dialog, IDC_PIN_REFUSED)) ? "refused" : "");
         seen.push_back(Masked(dialog, IDC_PIN_CODE) ? "masked" : "");
@@ -63,7 +71,6 @@ TEST(Win32CodeDialogs, ThePinDialogTakesAPinOfFourToEightDigits) {
         Type(dialog, IDC_PIN_CODE, "4");
         seen.push_back(Enabled(dialog, IDOK) ? "OK" : "");
         ::SendMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-        return seen;
     });
     const std::optional<std::string> pin =
         RunPinDialog(::GetModuleHandleW(nullptr), nullptr, 2, true);
@@ -74,12 +81,7 @@ TEST(Win32CodeDialogs, ThePinDialogTakesAPinOfFourToEightDigits) {
 // The PUK dialog says what is still missing, and gives the PUK and the new PIN once the PUK has
 // 8 digits and the new PIN was typed twice alike; Cancel gives nothing.
 TEST(Win32CodeDialogs, ThePukDialogSaysWhatIsMissingUntilAllIsThere) {
-    auto user = std::async(std::launch::async, [] {
-        Seen seen;
-        const HWND dialog = DialogNamed(L"" QP715_PUK_TITLE);
-        if (dialog == nullptr) {
-            return seen;
-        }
+    auto user = AsUser(L"" QP715_PUK_TITLE, [](HWND dialog, Seen& seen) {
         seen.push_back(ControlText(dialog, IDC_CODE_ATTEMPTS));
         for (const int id : {IDC_PUK, IDC_NEW_PIN, IDC_REPEAT_PIN}) {
             seen.push_back(Masked(dialog, id) ? "masked" : "");
@@ -95,7 +97,6 @@ TEST(Win32CodeDialogs, ThePukDialogSaysWhatIsMissingUntilAllIsThere) {
             seen.push_back(Enabled(dialog, IDOK) ? "OK" : "");
         }
         ::SendMessageW(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-        return seen;
     });
     const std::optional<PukEntry> entry = RunPukDialog(::GetModuleHandleW(nullptr), nullptr, 1);
     EXPECT_EQ(user.get(),
@@ -107,12 +108,9 @@ TEST(Win32CodeDialogs, ThePukDialogSaysWhatIsMissingUntilAllIsThere) {
     EXPECT_EQ(entry->puk, "12345678");
     EXPECT_EQ(entry->newPin, "1111");
 
-    auto cancel = std::async(std::launch::async, [] {
-        const HWND dialog = DialogNamed(L"" QP715_PUK_TITLE);
-        if (dialog != nullptr) {
-            Type(dialog, IDC_PUK, "12345678");
-            ::SendMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
-        }
+    auto cancel = AsUser(L"" QP715_PUK_TITLE, [](HWND dialog, Seen&) {
+        Type(dialog, IDC_PUK, "12345678");
+        ::SendMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     });
     EXPECT_FALSE(RunPukDialog(::GetModuleHandleW(nullptr), nullptr, std::nullopt).has_value());
     cancel.get();
