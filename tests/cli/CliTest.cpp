@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <future>
 
@@ -58,12 +59,24 @@ std::string ProfileName() {
     return TestScopedName("qp715-cli-test");
 }
 
-// A scenario file of the running test's own, holding this text.
+std::string ScenarioPath() {
+    return ::testing::TempDir() + "/" + ProfileName() + ".scn";
+}
+
+// A scenario file of the running test's own, holding this text; removed when the test ends.
 std::string ScenarioFile(const std::string& text) {
-    const std::string path = ::testing::TempDir() + "/" + ProfileName() + ".scn";
+    const std::string path = ScenarioPath();
     std::ofstream(path) << text;
     return path;
 }
+
+class Cli : public ::testing::Test {
+  protected:
+    ~Cli() override {
+        std::error_code error;
+        std::filesystem::remove(ScenarioPath(), error);
+    }
+};
 
 // qp715-cli on the simulator with that scenario and the test's own profile, until it has printed
 // the text.
@@ -219,7 +232,7 @@ TEST(CliEventLine, NamesTheEventAndHidesThePassword) {
     }
 }
 
-TEST(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
+TEST_F(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
     const Result result =
         RunCliUntil({"--simulate", "--profile", ProfileName()}, "MODEM_EVENT_PASSWORD");
     EXPECT_EQ(result.status, 0) << result.output;
@@ -236,7 +249,7 @@ TEST(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
 
 // What the module writes reaches the terminal without a control character: a raw CSI would start
 // an escape sequence there, and a NUL is shown, not taken for the text's end.
-TEST(Cli, ModuleTextsReachTheTerminalWithoutControls) {
+TEST_F(Cli, ModuleTextsReachTheTerminalWithoutControls) {
     const std::string shown = "MODEM_EVENT_OPERATOR \"A?31mB?[2J?Z\"\n";
     const Result result = RunOnScenarioUntil(
         "reply AT+COPS? => \\r\\n+COPS: 0,0,\"A\\x9B"
@@ -248,7 +261,7 @@ TEST(Cli, ModuleTextsReachTheTerminalWithoutControls) {
     }
 }
 
-TEST(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
+TEST_F(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
     const Result result =
         RunOnScenarioUntil("sim pin 2468\n", {"--pin", "2468"}, "MODEM_EVENT_PASSWORD");
     EXPECT_EQ(result.status, 0) << result.output;
@@ -259,7 +272,7 @@ TEST(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
 
 // A PIN typed on the terminal never shows there, nor on the command line; the terminal is as
 // before afterwards, also when the run is ended at the prompt.
-TEST(Cli, ThePinIsAskedForOnTheTerminalWithoutShowingIt) {
+TEST_F(Cli, ThePinIsAskedForOnTheTerminalWithoutShowingIt) {
     const std::string scenario = ScenarioFile("sim pin 2468\n");
     const std::string prompt = "qp715-cli: PIN for the SIM: ";
     {
@@ -294,7 +307,7 @@ TEST(Cli, ThePinIsAskedForOnTheTerminalWithoutShowingIt) {
 
 // Scripts give the PIN in a file or on standard input; on the command line it comes with a
 // warning; without any and without a terminal the run says what it needs.
-TEST(Cli, ThePinComesFromAFileOrStandardInputAndTheCommandLineWarns) {
+TEST_F(Cli, ThePinComesFromAFileOrStandardInputAndTheCommandLineWarns) {
     CTempFolder folder;
     const std::string scenario = ScenarioFile("sim pin 2468\n");
     std::ofstream(folder.Path() / "pin") << "2468\n";
@@ -341,7 +354,7 @@ TEST(Cli, ThePinComesFromAFileOrStandardInputAndTheCommandLineWarns) {
     }
 }
 
-TEST(Cli, NoSimEndsTheRunWithItsOwnStatus) {
+TEST_F(Cli, NoSimEndsTheRunWithItsOwnStatus) {
     const Result result =
         RunCli({"--simulate=" + ScenarioFile("sim absent\n"), "--profile", ProfileName()});
     EXPECT_EQ(result.status, 3) << result.output;
@@ -350,7 +363,7 @@ TEST(Cli, NoSimEndsTheRunWithItsOwnStatus) {
 
 // Two simulators in turn, as two sticks: the first is found at the start, and taken away while
 // connected; the second arrives later.
-TEST(Cli, FindsTheSimulatorThroughDiscoveryAndReportsItsArrivalAndRemoval) {
+TEST_F(Cli, FindsTheSimulatorThroughDiscoveryAndReportsItsArrivalAndRemoval) {
     CTempFolder runtime;
     ::chmod(runtime.Path().c_str(), 0700);  // a session's runtime folder is the user's alone
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
@@ -389,7 +402,7 @@ TEST(Cli, FindsTheSimulatorThroughDiscoveryAndReportsItsArrivalAndRemoval) {
     EXPECT_EQ(Count(output, arrival), 1u) << output;
 }
 
-TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
+TEST_F(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -412,7 +425,7 @@ TEST(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
     }
 }
 
-TEST(Cli, AFailedDialSaysWhyInWords) {
+TEST_F(Cli, AFailedDialSaysWhyInWords) {
     const Result result = RunOnScenarioUntil("dial fail 5 691\n", {"--connect"},
                                              "qp715-cli: The user name or password");
     EXPECT_EQ(result.status, 0) << result.output;
@@ -422,7 +435,7 @@ TEST(Cli, AFailedDialSaysWhyInWords) {
         << result.output;
 }
 
-TEST(Cli, EndingWhileADialIsStillUnderWayIsClean) {
+TEST_F(Cli, EndingWhileADialIsStillUnderWayIsClean) {
     // The network never answers the dial: the run ends while the dial's own thread waits.
     const std::string scenario = ScenarioFile("reply ATD*99# => \\r\\nRINGING\\r\\n\n");
     std::vector<std::future<Result>> runs;
@@ -440,14 +453,14 @@ TEST(Cli, EndingWhileADialIsStillUnderWayIsClean) {
     }
 }
 
-TEST(Cli, CtrlCEndsTheRunCleanly) {
+TEST_F(Cli, CtrlCEndsTheRunCleanly) {
     CChildProcess cli({QP715_CLI, "--simulate", "--profile", ProfileName()});
     const std::string output = cli.ReadUntil("MODEM_EVENT_PASSWORD");
     ASSERT_NE(output.find("MODEM_EVENT_PASSWORD"), std::string::npos) << output;
     EXPECT_EQ(cli.End(SIGINT), 0);
 }
 
-TEST(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
+TEST_F(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
     CTempFolder runtime;
     ::chmod(runtime.Path().c_str(), 0700);  // a session's runtime folder is the user's alone
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
@@ -469,7 +482,7 @@ TEST(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) {
 
 // A run killed during a call on an els62-sim of another terminal lets go of the data port as
 // any killed program does: the next run connects again, with no replug in between.
-TEST(Cli, AfterARunKilledDuringACallTheNextOneConnectsAgain) {
+TEST_F(Cli, AfterARunKilledDuringACallTheNextOneConnectsAgain) {
     CTempFolder runtime;
     ::chmod(runtime.Path().c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
@@ -488,7 +501,7 @@ TEST(Cli, AfterARunKilledDuringACallTheNextOneConnectsAgain) {
     EXPECT_EQ(simulator.End(SIGTERM), 0);
 }
 
-TEST(Cli, AKeyringThatNeverAnswersHoldsUpNeitherTheDialogueNorCtrlC) {
+TEST_F(Cli, AKeyringThatNeverAnswersHoldsUpNeitherTheDialogueNorCtrlC) {
     // A first run finds the APN and keeps it as working for this SIM; the next one needs the
     // keyring for its password.
     const Result first =
@@ -504,7 +517,7 @@ TEST(Cli, AKeyringThatNeverAnswersHoldsUpNeitherTheDialogueNorCtrlC) {
     EXPECT_EQ(cli.EndWithin(SIGINT, std::chrono::seconds(10)), std::optional<int>(0));
 }
 
-TEST(Cli, WithoutAKeyringItSaysOnceThatThePasswordIsKeptForThisRun) {
+TEST_F(Cli, WithoutAKeyringItSaysOnceThatThePasswordIsKeptForThisRun) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qp715-bus", 1);
     // The start's reading and the found APN's save both fail: the user is told once.
     CChildProcess cli = StartCli({"--simulate", "--profile", ProfileName()});

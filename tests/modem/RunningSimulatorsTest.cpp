@@ -135,7 +135,7 @@ TEST(RunningSimulators, AnotherUsersFolderIsNeitherWrittenThroughNorBelieved) {
     QP715_PRIVATE_TMP();
     for (const bool theirRuntimeFolder : {false, true}) {
         SCOPED_TRACE(theirRuntimeFolder ? "their runtime folder" : "no runtime folder");
-        ASSERT_TRUE(MountTmpfs("/tmp", "mode=1777"));  // afresh for each case
+        ASSERT_TRUE(MountPrivateTmp());  // afresh for each case
         // A file of ours that they cannot read but can point a link at.
         std::filesystem::create_directories("/tmp/ours");
         ::chmod("/tmp/ours", 0700);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -34,6 +35,27 @@ inline bool MountTmpfs(const std::filesystem::path& at, const std::string& optio
     return ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
 }
 
+// A /tmp of this process's own. A checkout under the old /tmp that holds this test program (its
+// sources and builds) stays in view, bound into the new one: the programs under test live there.
+inline bool MountPrivateTmp() {
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    std::filesystem::path kept;
+    if (auto part = program.begin(); std::distance(part, program.end()) > 3 && *++part == "tmp") {
+        kept = std::filesystem::path("/tmp") / *++part;
+    }
+    const int held = kept.empty() ? -1 : ::open(kept.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    bool mounted = MountTmpfs("/tmp", "mode=1777");
+    if (mounted && held >= 0) {
+        std::filesystem::create_directories(kept);
+        const std::string source = "/proc/self/fd/" + std::to_string(held);
+        mounted = ::mount(source.c_str(), kept.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0;
+    }
+    if (held >= 0) {
+        ::close(held);
+    }
+    return mounted;
+}
+
 // Fills the file system that holds the folder until no byte more fits.
 inline void FillDisk(const std::filesystem::path& folder) {
     std::ofstream filler(folder / "filler", std::ios::binary);
@@ -47,11 +69,11 @@ inline void FillDisk(const std::filesystem::path& folder) {
 }
 
 // Skips the test unless it runs in mounts of its own with a /tmp of its own.
-#define QP715_PRIVATE_TMP()                                                   \
-    do {                                                                      \
-        std::string privateMountsWhy;                                         \
-        if (!EnterPrivateMounts(&privateMountsWhy)) {                         \
-            GTEST_SKIP() << privateMountsWhy;                                 \
-        }                                                                     \
-        ASSERT_TRUE(MountTmpfs("/tmp", "mode=1777")) << std::strerror(errno); \
+#define QP715_PRIVATE_TMP()                                     \
+    do {                                                        \
+        std::string privateMountsWhy;                           \
+        if (!EnterPrivateMounts(&privateMountsWhy)) {           \
+            GTEST_SKIP() << privateMountsWhy;                   \
+        }                                                       \
+        ASSERT_TRUE(MountPrivateTmp()) << std::strerror(errno); \
     } while (false)
