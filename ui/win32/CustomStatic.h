@@ -28,8 +28,6 @@ class CCustomStatic {
     const TextStyle& Style() const { return m_style; }
     // The share of the style's height that the text is drawn in (see CaptionFitFactor).
     void SetSizeFactor(double factor);
-    // The lines as the last paint fitted them.
-    const FittedText& Fitted() const { return m_fitted; }
     // The share of the default style's height at which each custom text's template caption fits
     // its control in the window's font (the controls are the dialog's custom texts).
     static double CaptionFactor(HWND dialog,

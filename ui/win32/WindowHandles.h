@@ -94,8 +94,6 @@ class CWindowHandle {
         }
         m_window = window;
     }
-    // The window was destroyed by others (with its owner): nothing to destroy any more.
-    void Forget() { m_window = nullptr; }
 
   private:
     HWND m_window = nullptr;
