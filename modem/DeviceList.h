@@ -27,7 +27,9 @@ class IDeviceList {
 // Arrival and removal of modem-class devices, as the window's device-change handler takes them:
 // the message WM_DEVICECHANGE with the event in wParam and the device's port (portName of its
 // DeviceInfo) alongside.
+#ifndef WM_DEVICECHANGE  // windows.h has it as a macro of the same value
 constexpr unsigned WM_DEVICECHANGE = 0x0219;
+#endif
 enum DeviceEvent : unsigned {
     DBT_DEVICEARRIVAL = 0x8000,
     DBT_DEVICEREMOVECOMPLETE = 0x8004,

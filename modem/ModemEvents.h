@@ -33,7 +33,9 @@ enum ModemEvent : int {
     MODEM_EVENT_PUK_REQUIRED = 24,
 };
 
+#ifndef WM_USER  // windows.h has it as a macro of the same value
 constexpr unsigned WM_USER = 0x0400;
+#endif
 constexpr unsigned WM_RASDIAL_EVENT = WM_USER + 9000;
 constexpr unsigned WM_MODEM_EVENT = WM_USER + 9001;
 

@@ -15,3 +15,7 @@ const char* PukEntryProblem(std::string_view puk, std::string_view newPin,
     }
     return nullptr;
 }
+
+std::string AttemptsText(int attemptsLeft) {
+    return attemptsLeft == 1 ? "1 attempt left" : std::to_string(attemptsLeft) + " attempts left";
+}

@@ -35,4 +35,9 @@ struct DialogUnits {
     int X(int units) const;
     int Y(int units) const;
     static DialogUnits ForDpi(double dpiX, double dpiY);
+
+    // Whether a font's units are no larger than these: measured as Windows measures its dialog
+    // font, from the width of the 52 letters (kLetters) and the height of a line.
+    static constexpr const char* kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    bool Covers(int lettersWidth, int lineHeight) const;
 };

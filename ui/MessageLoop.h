@@ -15,9 +15,13 @@
 #include "modem/ModemEvents.h"
 
 // The window asks itself to close (the program ends with the window).
+#ifndef WM_CLOSE  // windows.h has it and WM_APP as macros of the same values
 constexpr unsigned WM_CLOSE = 0x0010;
+#endif
 // The window's own messages, posted to itself (WM_APP and above, as the platform reserves them).
+#ifndef WM_APP
 constexpr unsigned WM_APP = 0x8000;
+#endif
 // Close the modem object and open a new one (after the PIN dialog): the close waits for the
 // modem's threads, so it runs only after the handler that asked for it has returned.
 constexpr unsigned WM_REOPEN_MODEM = WM_APP + 1;

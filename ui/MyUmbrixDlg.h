@@ -12,6 +12,7 @@
 #include "ui/MessageLoop.h"
 #include "ui/TrayIcon.h"
 #include "ui/UmbrixView.h"
+#include "ui/UmbrixWindow.h"
 
 // The connection state of the window.
 enum ConnectState : int {
@@ -27,11 +28,11 @@ enum ConnectState : int {
 // and the tray icon, takes every message of the system (modem events, dial-up progress, device
 // notices, timers, the user's clicks) on the window's thread, and shows what it learns through
 // its view.
-class CMyUmbrixDlg {
+class CMyUmbrixDlg : public IUmbrixWindow {
   public:
     CMyUmbrixDlg(IUmbrixView& view, ITrayArea& tray, CMessageLoop& loop, IDeviceList& devices);
     // Stops the modem object if it still runs (OnClose has normally done so).
-    ~CMyUmbrixDlg();
+    ~CMyUmbrixDlg() override;
     CMyUmbrixDlg(const CMyUmbrixDlg&) = delete;
     CMyUmbrixDlg& operator=(const CMyUmbrixDlg&) = delete;
 
@@ -39,27 +40,27 @@ class CMyUmbrixDlg {
     // modem (or says "No Modem Found!!" and closes), reads Auto Start.
     void OnInitDialog();
     // Every message of the message loop, on the window's thread.
-    void OnMessage(const WindowMessage& message);
+    void OnMessage(const WindowMessage& message) override;
 
     // The window's messages (dispatched by OnMessage, or called by the view).
     void OnModemEvent(int code, std::int64_t value, const std::optional<std::string>& text);
     void OnRasDialEvent(unsigned state, unsigned error);
     void OnDeviceChange(unsigned event, const std::string& port);
-    void OnTimer(int id);
-    void OnMouseMove();
-    void OnMouseLeave();
-    void OnSize();
-    void OnTrayNotify(unsigned mouseMessage);
-    void OnCommand(int id);  // the tray menu's and the context menu's commands
-    void OnBnClickedConnect();
-    void OnBnClickedAdvance();
-    void OnBnClickedAutoStart();
-    void OnBnClickedApply();
-    void OnEscape();
+    void OnTimer(int id) override;
+    void OnMouseMove() override;
+    void OnMouseLeave() override;
+    void OnSize() override;
+    void OnTrayNotify(unsigned mouseMessage) override;
+    void OnCommand(int id) override;  // the tray menu's and the context menu's commands
+    void OnBnClickedConnect() override;
+    void OnBnClickedAdvance() override;
+    void OnBnClickedAutoStart() override;
+    void OnBnClickedApply() override;
+    void OnEscape() override;
     // The window manager's close (the close box, Alt+F4).
-    void OnCloseBox();
-    void OnActivateOtherInstance();
-    void OnClose();
+    void OnCloseBox() override;
+    void OnActivateOtherInstance() override;
+    void OnClose() override;
     void OnDestroy();
 
     void OpenModem();

@@ -98,7 +98,9 @@ class IUmbrixView {
 
 // The pointer's double click on the tray icon, as the notification area reports it to the
 // window (OnTrayNotify).
+#ifndef WM_LBUTTONDBLCLK  // windows.h has it as a macro of the same value
 constexpr unsigned WM_LBUTTONDBLCLK = 0x203;
+#endif
 
 // The notification area as CTrayIcon uses it: one icon, its picture by icon id (131 to 146),
 // a tooltip. Double clicks and the menu's commands go to the window (OnTrayNotify, OnCommand).

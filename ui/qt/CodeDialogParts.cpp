@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "ui/CodeEntry.h"
+
 QLineEdit* NewCodeEdit(QWidget* parent, int minDigits, int maxDigits) {
     auto* edit = new QLineEdit(parent);
     edit->setEchoMode(QLineEdit::Password);
@@ -21,10 +23,7 @@ QLineEdit* NewCodeEdit(QWidget* parent, int minDigits, int maxDigits) {
 QPushButton* AddAttemptsAndButtons(QDialog& dialog, QBoxLayout& layout,
                                    std::optional<int> attemptsLeft) {
     if (attemptsLeft) {
-        auto* attempts =
-            new QLabel(*attemptsLeft == 1 ? QString("1 attempt left")
-                                          : QString("%1 attempts left").arg(*attemptsLeft),
-                       &dialog);
+        auto* attempts = new QLabel(QString::fromStdString(AttemptsText(*attemptsLeft)), &dialog);
         attempts->setObjectName("Attempts");
         layout.addWidget(attempts);
     }

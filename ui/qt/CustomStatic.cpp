@@ -1,8 +1,8 @@
 #include "ui/qt/CustomStatic.h"
 
 #include <QPainter>
-#include <QTextLayout>
 
+#include "ui/TextFit.h"
 #include "ui/qt/Fonts.h"
 
 CCustomStatic::CCustomStatic(QWidget* parent) : QWidget(parent) {
@@ -48,44 +48,22 @@ void CCustomStatic::resizeEvent(QResizeEvent* event) {
 }
 
 void CCustomStatic::Layout() {
-    m_lines.clear();
-    m_bWhole = true;
     const QFontMetrics metrics(m_font);
-    const int width = std::max(1, this->width());
-    if (m_text.isEmpty()) {
-        // nothing to show
-    } else if (m_style.elide) {
-        QString line = m_text;
-        line.replace('\n', ' ');
-        m_lines << metrics.elidedText(line, Qt::ElideRight, width);
-        m_bWhole = m_lines.front() == line;
-    } else {
-        QString text = m_text;
-        text.replace('\n', QChar::LineSeparator);
-        QTextLayout layout(text, m_font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            m_lines << text.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        // The lines that fit whole; the first one at least, cut at the control's edge.
-        const qsizetype fitting = std::max(1, height() / metrics.height());
-        if (m_lines.size() > fitting) {
-            m_lines.resize(fitting);
-            m_bWhole = false;
-        }
-        for (QString& line : m_lines) {
-            // A word longer than the control is cut where it would leave it.
-            if (metrics.horizontalAdvance(line) > width) {
-                line = metrics.elidedText(line, Qt::ElideRight, width);
-                m_bWhole = false;
-            }
-        }
+    const TextMeasure measure{
+        [&metrics](const std::string& text) {
+            return metrics.horizontalAdvance(QString::fromStdString(text));
+        },
+        [&metrics](const std::string& text, int width) {
+            return metrics.elidedText(QString::fromStdString(text), Qt::ElideRight, width)
+                .toStdString();
+        }};
+    const FittedText fitted =
+        FitText(m_text.toStdString(), width(), height(), metrics.height(), m_style.elide, measure);
+    m_lines.clear();
+    for (const std::string& line : fitted.lines) {
+        m_lines << QString::fromStdString(line);
     }
+    m_bWhole = fitted.whole;
     setToolTip(m_bWhole ? QString() : m_text);
 }
 

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/DialogTemplate.h"
+#include "ui/TextFit.h"
+
 namespace {
 
 // The condensed cut of the font's face, where the desktop has one (DejaVu Sans Condensed for
@@ -22,14 +25,13 @@ void PreferCondensed(QFont& font) {
 }  // namespace
 
 QFont DialogFont(const QFont& desktop, double baseX, double baseY) {
-    static const QString kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const DialogUnits units{baseX, baseY};
     QFont font = desktop;
     PreferCondensed(font);
     for (double points = 8; points > 4; points -= 0.25) {
         font.setPointSizeF(points);
         const QFontMetrics metrics(font);
-        const int unitX = (metrics.horizontalAdvance(kLetters) / 26 + 1) / 2;
-        if (unitX <= baseX && metrics.height() <= baseY) {
+        if (units.Covers(metrics.horizontalAdvance(DialogUnits::kLetters), metrics.height())) {
             break;
         }
     }
@@ -52,17 +54,16 @@ QFont CustomTextFont(const TextStyle& style, double factor) {
 }
 
 double CaptionFitFactor(const std::vector<std::pair<QString, QSize>>& captions) {
-    QFont font = CustomTextFont(TextStyle{}, 1);
-    const int full = font.pixelSize();
-    for (int pixels = full; pixels > 1; --pixels) {
-        font.setPixelSize(pixels);
-        const QFontMetrics metrics(font);
-        if (std::all_of(captions.begin(), captions.end(), [&](const auto& caption) {
-                return metrics.horizontalAdvance(caption.first) <= caption.second.width() &&
-                       metrics.height() <= caption.second.height();
-            })) {
-            return static_cast<double>(pixels) / full;
-        }
+    std::vector<Caption> sized;
+    for (const auto& [text, size] : captions) {
+        sized.push_back({text.toStdString(), size.width(), size.height()});
     }
-    return 1.0 / full;
+    QFont font = CustomTextFont(TextStyle{}, 1);
+    return ::CaptionFitFactor(
+        sized, font.pixelSize(), [&font](int pixels, const std::string& text) {
+            font.setPixelSize(pixels);
+            const QFontMetrics metrics(font);
+            return std::pair{metrics.horizontalAdvance(QString::fromStdString(text)),
+                             metrics.height()};
+        });
 }

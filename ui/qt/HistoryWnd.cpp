@@ -14,36 +14,33 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
-#include <cmath>
-#include <map>
 
-#include "stores/TrafficHistory.h"
 #include "ui/qt/HistoryWndModel.h"
 
 namespace {
 
-const QDate kDayZero(1601, 1, 1);
-// Up to this many days a bar per day, up to this many months a bar per month, beyond a bar per
-// year: enough bars to read, few enough to draw at once.
-constexpr qint64 kMaxChartedDays = 62;
-constexpr int kMaxChartedMonths = 120;
-
-std::uint32_t DayNumber(const QDate& date) {
-    return static_cast<std::uint32_t>(kDayZero.daysTo(date));
+QDate DateOf(const CalendarDay& day) {
+    return QDate(day.year, static_cast<int>(day.month), static_cast<int>(day.day));
 }
 
-QDate DateOf(std::uint32_t day) {
-    return kDayZero.addDays(day);
-}
-
-double InMegabytes(std::uint64_t bytes) {
-    return static_cast<double>(bytes) / 1048576.0;
+CalendarDay DayOf(const QDate& date) {
+    return {date.year(), static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day())};
 }
 
 }  // namespace
 
 CHistoryWnd::CHistoryWnd(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_history(SharedTrafficHistory()) {
+    : QWidget(parent, Qt::Window),
+      m_window(
+          [this] {
+              QMetaObject::invokeMethod(
+                  this, [this] { m_window.OnReadingDone(); }, Qt::QueuedConnection);
+          },
+          [this] {
+              if (m_bBuilt) {
+                  Show();
+              }
+          }) {
     setWindowTitle("History");
     setObjectName("HistoryWindow");
     auto* layout = new QVBoxLayout(this);
@@ -59,7 +56,9 @@ CHistoryWnd::CHistoryWnd(QWidget* parent)
         // A date typed digit by digit counts once it is complete (Enter, or the focus moved on);
         // a step with the arrows or the calendar counts at once.
         edit->setKeyboardTracking(false);
-        connect(edit, &QDateEdit::dateChanged, this, &CHistoryWnd::Refresh);
+        edit->setDateRange(DateOf(kFirstShownDay), DateOf(kLastShownDay));
+        connect(edit, &QDateEdit::dateChanged, this,
+                [this] { m_window.SetRange(DayOf(m_from->date()), DayOf(m_to->date())); });
     }
     range->addWidget(new QLabel("From:", this));
     range->addWidget(m_from);
@@ -68,7 +67,7 @@ CHistoryWnd::CHistoryWnd(QWidget* parent)
     range->addStretch();
     layout->addLayout(range);
 
-    m_model = new CHistoryWndModel(this);
+    m_model = new CHistoryWndModel(m_window, this);
     m_records = new QTableView(this);
     m_records->setObjectName("Records");
     m_records->setModel(m_model);
@@ -124,152 +123,64 @@ CHistoryWnd::CHistoryWnd(QWidget* parent)
     const QMargins margins = layout->contentsMargins();
     resize(std::max(640, listWidth + margins.left() + margins.right()), 560);
 
-    m_listener = m_history->Listen([this] {
-        if (!Loading()) {
-            Refresh();  // a reading that comes in is shown by Read
-        }
-    });
-    if (!m_history->Loaded()) {
-        StartReading();
-    }
+    m_bBuilt = true;
+    Show();
 }
 
-CHistoryWnd::~CHistoryWnd() {
-    m_history->StopListening(m_listener);
-    // The reader posts to this window: it ends before the window does.
-    m_reader.request_stop();
-    if (m_reader.joinable()) {
-        m_reader.join();
-    }
-}
+CHistoryWnd::~CHistoryWnd() = default;
 
 bool CHistoryWnd::Loading() const {
-    return !m_loading->isHidden();
+    return m_window.Loading();
 }
 
 bool CHistoryWnd::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && !Loading() && m_history->FileChanged()) {
-        StartReading();
+    if (event->type() == QEvent::WindowActivate) {
+        m_window.OnActivated();
     }
     return QWidget::event(event);
 }
 
-void CHistoryWnd::StartReading() {
-    m_loading->show();
-    if (m_reader.joinable()) {
-        m_reader.join();  // the last reading's thread, which has posted its result already
-    }
-    m_reader = std::jthread([this, file = m_history->File()](std::stop_token stop) {
-        auto reading = ReadHistoryFile(file, stop);
-        if (!reading) {
-            return;  // the window goes
-        }
-        auto result = std::make_shared<HistoryReading>(std::move(*reading));
-        QMetaObject::invokeMethod(
-            this, [this, result] { Read(std::move(*result)); }, Qt::QueuedConnection);
-    });
-}
-
-void CHistoryWnd::Read(HistoryReading reading) {
-    m_history->Install(std::move(reading));
-    m_loading->hide();
-    if (m_spanAll) {
-        m_spanAll = false;
-        SpanAll();
-    } else {
-        Refresh();
-    }
-}
-
 void CHistoryWnd::ShowAll() {
-    if (Loading()) {
-        m_spanAll = true;  // once the file is read
-        const QDate today = QDate::currentDate();
-        SetRange(today, today);
-    } else {
-        SpanAll();
-    }
-}
-
-void CHistoryWnd::SpanAll() {
-    const QDate today = QDate::currentDate();
-    QDate first = today;
-    QDate last = today;
-    // The days are in order; those the date fields cannot show are left out.
-    for (const DayTraffic& day : m_history->Index().DaysBetween(DayNumber(m_from->minimumDate()),
-                                                                DayNumber(m_from->maximumDate()))) {
-        first = std::min(first, DateOf(day.day));
-        last = std::max(last, DateOf(day.day));
-    }
-    SetRange(first, last);
+    m_window.ShowAll();
 }
 
 void CHistoryWnd::SetRange(const QDate& from, const QDate& to) {
-    const QSignalBlocker blockFrom(m_from);
-    const QSignalBlocker blockTo(m_to);
-    m_from->setDate(from);
-    m_to->setDate(to);
-    Refresh();
+    m_window.SetRange(DayOf(from), DayOf(to));
 }
 
 void CHistoryWnd::Refresh() {
-    const QDate from = m_from->date();
-    const QDate to = m_to->date();
-    const CTrafficIndex& index = m_history->Index();
-    const auto [first, last] = index.RecordsOfDays(DayNumber(from), DayNumber(to));
-    m_model->SetSlice(index, first, last);
-    const DayTraffic totals = index.Totals(DayNumber(from), DayNumber(to));
-    m_downloaded->setText("Total Downloaded : " + MegabytesText(totals.received));
-    m_uploaded->setText("Total Uploaded : " + MegabytesText(totals.sent));
-    ShowChart(from, to);
+    m_window.Refresh();
 }
 
-void CHistoryWnd::ShowChart(const QDate& from, const QDate& to) {
-    // The bars: every day, month or year of the range, those without traffic as gaps.
-    enum class Step { Day, Month, Year };
-    const int months = (to.year() - from.year()) * 12 + to.month() - from.month() + 1;
-    const Step step = from.daysTo(to) < kMaxChartedDays ? Step::Day
-                      : months <= kMaxChartedMonths     ? Step::Month
-                                                        : Step::Year;
-    const auto bucket = [step](const QDate& day) {
-        return step == Step::Day     ? day
-               : step == Step::Month ? QDate(day.year(), day.month(), 1)
-                                     : QDate(day.year(), 1, 1);
-    };
-    std::map<QDate, DayTraffic> bars;
-    if (from <= to) {
-        for (QDate day = bucket(from); day <= to; day = step == Step::Day     ? day.addDays(1)
-                                                        : step == Step::Month ? day.addMonths(1)
-                                                                              : day.addYears(1)) {
-            bars.try_emplace(day);
-        }
+void CHistoryWnd::Show() {
+    {
+        const QSignalBlocker blockFrom(m_from);
+        const QSignalBlocker blockTo(m_to);
+        m_from->setDate(DateOf(m_window.From()));
+        m_to->setDate(DateOf(m_window.To()));
     }
-    for (const DayTraffic& day : m_history->Index().DaysBetween(DayNumber(from), DayNumber(to))) {
-        DayTraffic& bar = bars[bucket(DateOf(day.day))];
-        bar.received += day.received;
-        bar.sent += day.sent;
-    }
+    m_model->Reset();
+    m_loading->setVisible(m_window.Loading());
+    m_downloaded->setText(QString::fromStdString(m_window.TotalDownloaded()));
+    m_uploaded->setText(QString::fromStdString(m_window.TotalUploaded()));
+    ShowChart();
+}
 
+void CHistoryWnd::ShowChart() {
+    const HistoryChart& chart = m_window.Chart();
     m_chart->removeAllSeries();
     for (QAbstractAxis* axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
         delete axis;
     }
-    m_chart->setTitle(step == Step::Day     ? "Traffic per day (MB)"
-                      : step == Step::Month ? "Traffic per month (MB)"
-                                            : "Traffic per year (MB)");
+    m_chart->setTitle(QString::fromStdString(chart.title));
     auto* receivedBars = new QBarSet("Received");
     auto* sentBars = new QBarSet("Sent");
     QStringList labels;
-    double highest = 0;
-    const QString labelFormat = step == Step::Day     ? "MM-dd"
-                                : step == Step::Month ? "yyyy-MM"
-                                                      : "yyyy";
-    for (const auto& [day, traffic] : bars) {
-        receivedBars->append(InMegabytes(traffic.received));
-        sentBars->append(InMegabytes(traffic.sent));
-        highest = std::max({highest, InMegabytes(traffic.received), InMegabytes(traffic.sent)});
-        labels.append(day.toString(labelFormat));
+    for (const HistoryChart::Bar& bar : chart.bars) {
+        receivedBars->append(bar.received);
+        sentBars->append(bar.sent);
+        labels.append(QString::fromStdString(bar.label));
     }
     auto* series = new QBarSeries;
     series->append(receivedBars);
@@ -279,13 +190,10 @@ void CHistoryWnd::ShowChart(const QDate& from, const QDate& to) {
     dayAxis->append(labels);
     m_chart->addAxis(dayAxis, Qt::AlignBottom);
     series->attachAxis(dayAxis);
-    // Round numbers: a range and ticks of 1, 2 or 5 times a power of ten.
     auto* sizeAxis = new QValueAxis;
-    sizeAxis->setRange(0, highest > 0 ? highest : 1);
-    sizeAxis->applyNiceNumbers();
-    const double interval = (sizeAxis->max() - sizeAxis->min()) / (sizeAxis->tickCount() - 1);
-    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(interval) + 1e-9)));
-    sizeAxis->setLabelFormat(QString("%.%1f").arg(decimals));
+    sizeAxis->setRange(0, chart.max);
+    sizeAxis->setTickCount(chart.Ticks());
+    sizeAxis->setLabelFormat(QString("%.%1f").arg(chart.decimals));
     m_chart->addAxis(sizeAxis, Qt::AlignLeft);
     series->attachAxis(sizeAxis);
 }

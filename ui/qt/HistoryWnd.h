@@ -1,23 +1,18 @@
 #pragma once
 
 #include <QWidget>
-#include <memory>
-#include <thread>
 
-#include "stores/HistoryFile.h"
+#include "ui/HistoryWindow.h"
 
 class CHistoryWndModel;
-class CTrafficHistory;
 class QChart;
+class QDate;
 class QDateEdit;
 class QLabel;
 class QTableView;
 
-// The traffic history, read-only: the records of the History file whose start falls between
-// two dates, their totals, and the bytes received and sent per day (per month or year over
-// longer ranges) as a bar chart. The file is read on a thread of the window's own ("Loading…"
-// meanwhile), again only when another program changed it; records added while the window is
-// open show at once.
+// The traffic history window on Qt: two date fields, the list of the range's records, their
+// totals and the bar chart, as the window's behaviour (CHistoryWindow) says; read-only.
 class CHistoryWnd : public QWidget {
     Q_OBJECT
 
@@ -38,14 +33,10 @@ class CHistoryWnd : public QWidget {
     bool event(QEvent* event) override;
 
   private:
-    void StartReading();
-    void Read(HistoryReading reading);
-    void SpanAll();
-    void ShowChart(const QDate& from, const QDate& to);
+    // Shows what the behaviour says.
+    void Show();
+    void ShowChart();
 
-    std::shared_ptr<CTrafficHistory> m_history;
-    int m_listener = -1;
-    bool m_spanAll = false;
     QDateEdit* m_from;
     QDateEdit* m_to;
     CHistoryWndModel* m_model;
@@ -54,5 +45,6 @@ class CHistoryWnd : public QWidget {
     QLabel* m_downloaded;
     QLabel* m_uploaded;
     QChart* m_chart;
-    std::jthread m_reader;  // last: it ends first
+    bool m_bBuilt = false;
+    CHistoryWindow m_window;  // last: its reading thread ends first
 };

@@ -5,19 +5,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/CodeEntryTexts.h"
 #include "ui/qt/CodeDialogParts.h"
 
 CPinDlg::CPinDlg(std::optional<int> attemptsLeft, bool refused, QWidget* parent) : QDialog(parent) {
-    setWindowTitle("Enter Pin Code");
+    setWindowTitle(QP715_PIN_TITLE);
     setObjectName("PinDialog");
     auto* layout = new QVBoxLayout(this);
     if (refused) {
-        auto* text = new QLabel("The SIM did not accept the PIN. Please enter it again.", this);
+        auto* text = new QLabel(QP715_PIN_REFUSED, this);
         text->setObjectName("Refused");
         text->setWordWrap(true);
         layout->addWidget(text);
     }
-    layout->addWidget(new QLabel("PIN Code:", this));
+    layout->addWidget(new QLabel(QP715_PIN_LABEL, this));
     m_pin = NewCodeEdit(this, 4, 8);
     m_pin->setObjectName("Pin");
     layout->addWidget(m_pin);

@@ -10,13 +10,10 @@
 #include "ui/qt/CodeDialogParts.h"
 
 CPukDlg::CPukDlg(std::optional<int> attemptsLeft, QWidget* parent) : QDialog(parent) {
-    setWindowTitle("Enter PUK Code");
+    setWindowTitle(QP715_PUK_TITLE);
     setObjectName("PukDialog");
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(
-        "The SIM is blocked. Enter its PUK (printed on the card the SIM came on) and choose a new "
-        "PIN.",
-        this);
+    auto* text = new QLabel(QP715_PUK_TEXT, this);
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* form = new QFormLayout;
@@ -26,9 +23,9 @@ CPukDlg::CPukDlg(std::optional<int> attemptsLeft, QWidget* parent) : QDialog(par
     m_newPin->setObjectName("NewPin");
     m_repeat = NewCodeEdit(this, 4, 8);
     m_repeat->setObjectName("RepeatPin");
-    form->addRow("PUK Code:", m_puk);
-    form->addRow("New PIN:", m_newPin);
-    form->addRow("New PIN again:", m_repeat);
+    form->addRow(QP715_PUK_LABEL, m_puk);
+    form->addRow(QP715_NEW_PIN_LABEL, m_newPin);
+    form->addRow(QP715_REPEAT_PIN_LABEL, m_repeat);
     layout->addLayout(form);
     auto* problem = new QLabel(this);
     problem->setObjectName("Problem");

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <iostream>
 
+#include "ui/ManagerOptions.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/platform/PlatformServices.h"
 #include "ui/qt/Icons.h"
-#include "ui/qt/ManagerOptions.h"
 #include "ui/qt/QtTrayArea.h"
 #include "ui/qt/QtUmbrixView.h"
 #include "ui/qt/SingleInstance.h"

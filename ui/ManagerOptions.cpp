@@ -1,4 +1,4 @@
-#include "ui/qt/ManagerOptions.h"
+#include "ui/ManagerOptions.h"
 
 #include <algorithm>
 #include <cctype>

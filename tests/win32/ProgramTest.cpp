@@ -1,0 +1,202 @@
+// qp715-manager.exe on its simulator as a user meets it: on a desktop with a taskbar and a
+// notification area (Wine's virtual desktop on a virtual X display, scripts/test-windows), with
+// the pointer and the keys. QP715_MANAGER names the program.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "stores/win32/KnownFolders.h"
+#include "tests/win32/DesktopProbe.h"
+#include "text/win32/WideText.h"
+#include "ui/ControlIds.h"
+#include "ui/win32/ResourceIds.h"
+
+#include <commctrl.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const wchar_t kCaption[] = L"" QP715_MAIN_DIALOG_CAPTION;
+// The outline of every tray picture: where it is, the icon is.
+constexpr COLORREF kIconOutline = RGB(9, 49, 65);
+
+std::wstring Manager() {
+    const wchar_t* program = _wgetenv(L"QP715_MANAGER");
+    return program ? program : L"";
+}
+
+std::filesystem::path HistoryPath() {
+    return LocalAppDataFolder() / "qp715-manager" / "History";
+}
+
+// The History file's records, each its six numbers.
+std::vector<std::vector<unsigned long long>> HistoryRecords() {
+    std::ifstream file(HistoryPath(), std::ios::binary);
+    std::vector<std::vector<unsigned long long>> records;
+    std::string line;
+    while (std::getline(file, line)) {
+        std::vector<unsigned long long> numbers;
+        std::stringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, ';')) {
+            numbers.push_back(std::strtoull(field.c_str(), nullptr, 10));
+        }
+        records.push_back(numbers);
+    }
+    return records;
+}
+
+std::string MegabytesText(unsigned long long bytes) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f MB", static_cast<double>(bytes) / 1048576.0);
+    return text;
+}
+
+// The window in front, with a double click on its icon if it hid itself.
+bool BringBack(HWND window, POINT icon) {
+    if (!::IsWindowVisible(window)) {
+        DoubleClick(icon);
+    }
+    return WaitUntil([&] { return ::IsWindowVisible(window) && ::GetForegroundWindow() == window; },
+                     20s);
+}
+
+// The tray icon's menu, opened with the right button while the window is in front, and one of
+// its items chosen with the keys (downs from the top; 0: the last item, from the bottom). Wine
+// gives the keys to a menu only when its owner is in front (Windows' own shell lets a hidden
+// owner come to the front for its menu): the icon's double click shows the window first.
+void ChooseFromTrayMenu(CStartedProgram& program, HWND window, POINT icon, int downs) {
+    ASSERT_TRUE(BringBack(window, icon));
+    Click(icon, true);
+    ASSERT_TRUE(WaitUntil([&] { return program.WindowOfClass(L"#32768") != nullptr; }, 10s));
+    if (downs == 0) {
+        PressKey(VK_UP);
+    }
+    for (int i = 0; i < downs; ++i) {
+        PressKey(VK_DOWN);
+    }
+    PressKey(VK_RETURN);
+}
+
+}  // namespace
+
+// The program opens at the lower right with the modem's fields filled and its icon in the
+// notification area; Connect and Disconnect leave one History record, which the History window
+// shows; a second start brings the first copy's window to the front and ends; "Exit" ends the
+// program and takes its icon away.
+TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
+    ASSERT_FALSE(Manager().empty()) << "QP715_MANAGER names the program";
+    std::filesystem::remove(HistoryPath());
+    // The desktop's taskbar is there before the program starts (Wine's desktop makes it while
+    // this test starts).
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            const RECT taskbar = TaskbarRect();
+            return taskbar.bottom > taskbar.top;
+        },
+        30s));
+    CStartedProgram first(Manager(), L"--simulate --profile program-test");
+    ASSERT_TRUE(first.Started());
+    HWND window = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (window = first.VisibleWindow(kCaption)) != nullptr; }, 60s));
+    // The pointer rests on the window: it stays while the test works with it.
+    MovePointer(Centre(WindowRectOf(::GetDlgItem(window, IDC_OPERATOR))));
+
+    // Above the taskbar, 5 pixels inside the work area's lower right corner in its full form,
+    // then in its short form from the same top left corner.
+    const double scale = ::GetDpiForWindow(window) / 96.0;
+    const RECT placed = WindowRectOf(window);
+    const RECT work = WorkArea();
+    const RECT taskbar = TaskbarRect();
+    const LONG bottom =
+        std::min(work.bottom, taskbar.bottom > taskbar.top ? taskbar.top : work.bottom);
+    EXPECT_EQ(placed.right, work.right - 5);
+    EXPECT_EQ(placed.top, bottom - 5 - static_cast<int>(475 * scale));
+    EXPECT_EQ(placed.right - placed.left, static_cast<int>(335 * scale));
+    EXPECT_EQ(placed.bottom - placed.top, static_cast<int>(245 * scale));
+    RECT overlap{};
+    EXPECT_FALSE(::IntersectRect(&overlap, &placed, &taskbar));
+
+    // The simulator's modem, network and the APN it found.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ControlText(window, IDC_OPERATOR) == "Telekom.de" &&
+                   ControlText(window, IDC_NETWORK_TYPE) == "LTE" &&
+                   ControlText(window, IDC_MANUFACTURER) == "Tolvane" &&
+                   ControlText(window, IDC_MODEL) == "QP-715" &&
+                   !ControlText(window, IDC_APN).empty();
+        },
+        90s))
+        << ControlText(window, IDC_OPERATOR) << " / " << ControlText(window, IDC_APN);
+    EXPECT_EQ(ControlText(window, IDC_STATUS), "Disconnected");
+    const auto found = [&] { return FindColour(TaskbarRect(), kIconOutline); };
+    ASSERT_TRUE(WaitUntil([&] { return found().has_value(); }, 20s)) << "the tray icon";
+    const POINT icon = *found();
+    // The pointer on the icon: its tip names the program, the network and the signal.
+    MovePointer(icon);
+    EXPECT_TRUE(WaitUntil(
+        [] {
+            return FindVisibleWindow(L"tooltips_class32", "QP-715\nTelekom.de\nLTE\nGood (80%)");
+        },
+        20s));
+    ASSERT_TRUE(BringBack(window, icon));
+    MovePointer(Centre(WindowRectOf(::GetDlgItem(window, IDC_OPERATOR))));
+
+    // Connect, a few seconds of traffic, Disconnect.
+    const HWND connect = ::GetDlgItem(window, IDC_CONNECT);
+    Click(Centre(WindowRectOf(connect)));
+    ASSERT_TRUE(WaitUntil([&] { return ControlText(window, IDC_STATUS) == "Connected"; }, 60s))
+        << ControlText(window, IDC_STATUS);
+    EXPECT_EQ(TextOf(connect), "Disconnect");
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(window, IDC_DURATION) >= "00:00:02"; }, 30s));
+    Click(Centre(WindowRectOf(connect)));
+    ASSERT_TRUE(WaitUntil([&] { return ControlText(window, IDC_STATUS) == "Disconnected"; }, 30s))
+        << ControlText(window, IDC_STATUS);
+    EXPECT_EQ(TextOf(connect), "Connect");
+    std::vector<std::vector<unsigned long long>> records;
+    ASSERT_TRUE(WaitUntil([&] { return !(records = HistoryRecords()).empty(); }, 10s));
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].size(), 6u);
+    const unsigned long long start = records[0][0] << 32 | records[0][1];
+    const unsigned long long end = records[0][2] << 32 | records[0][3];
+    EXPECT_GE(end - start, 20'000'000ull) << "at least two seconds up";
+    EXPECT_GT(records[0][4], 0ull) << "bytes received";
+
+    // The History window shows it (the tray menu's second item).
+    ChooseFromTrayMenu(first, window, icon, 2);
+    HWND history = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (history = first.VisibleWindow(L"History")) != nullptr; }, 20s));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ::SendDlgItemMessageW(history, IDC_HISTORY_LIST, LVM_GETITEMCOUNT, 0, 0) == 1 &&
+                   ControlText(history, IDC_HISTORY_DOWNLOADED) ==
+                       "Total Downloaded : " + MegabytesText(records[0][4]);
+        },
+        20s))
+        << ControlText(history, IDC_HISTORY_DOWNLOADED);
+    EXPECT_EQ(ControlText(history, IDC_HISTORY_UPLOADED),
+              "Total Uploaded : " + MegabytesText(records[0][5]));
+    ::PostMessageW(history, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(history); }, 10s));
+
+    // A second start while the window is hidden (as the auto-hide leaves it).
+    ::ShowWindow(window, SW_HIDE);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }, 10s));
+    CStartedProgram second(Manager(), L"--simulate --profile program-test");
+    EXPECT_EQ(second.WaitForEnd(30s), std::optional<DWORD>(0));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ::IsWindowVisible(window) && ::GetForegroundWindow() == window; }, 20s));
+
+    // "Exit" (the menu's last item) ends the program and takes its icon away.
+    ChooseFromTrayMenu(first, window, icon, 0);
+    EXPECT_EQ(first.WaitForEnd(30s), std::optional<DWORD>(0));
+    EXPECT_TRUE(WaitUntil([&] { return !found().has_value(); }, 10s)) << "the tray icon is gone";
+    EXPECT_EQ(HistoryRecords().size(), 1u);  // the ended connection's record only
+}

@@ -1,0 +1,112 @@
+#include "ui/win32/Win32TrayArea.h"
+
+#include <algorithm>
+
+#include "text/win32/WideText.h"
+#include "ui/win32/ResourceIds.h"
+
+namespace {
+
+HICON SmallIcon(HINSTANCE instance, int iconId) {
+    // Shared: the system keeps the module's icons for as long as the module is loaded.
+    return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON,
+                                           ::GetSystemMetrics(SM_CXSMICON),
+                                           ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
+}  // namespace
+
+CWin32TrayArea::CWin32TrayArea(HINSTANCE instance, HWND owner)
+    : m_instance(instance),
+      m_menu(::LoadMenuW(instance, MAKEINTRESOURCEW(IDR_TRAY_MENU))),
+      m_taskbarCreated(::RegisterWindowMessageW(L"TaskbarCreated")) {
+    m_nid.cbSize = sizeof m_nid;
+    m_nid.hWnd = owner;
+    m_nid.uID = kIconId;
+    m_nid.uCallbackMessage = WM_TRAY_NOTIFY;
+}
+
+bool CWin32TrayArea::Available() {
+    return ::FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr;
+}
+
+void CWin32TrayArea::Add(int iconId) {
+    m_picture = iconId;
+    m_nid.hIcon = SmallIcon(m_instance, iconId);
+    m_nid.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+    // A failing add is not fatal: the icon comes with the taskbar's next start.
+    ::Shell_NotifyIconW(NIM_ADD, &m_nid);
+    m_bAdded = true;
+}
+
+void CWin32TrayArea::Modify(int iconId) {
+    if (!m_bAdded || iconId == m_picture) {
+        return;
+    }
+    m_picture = iconId;
+    m_nid.hIcon = SmallIcon(m_instance, iconId);
+    m_nid.uFlags = NIF_ICON;
+    ::Shell_NotifyIconW(NIM_MODIFY, &m_nid);
+}
+
+void CWin32TrayArea::SetToolTip(const std::string& text) {
+    const std::wstring tip = Wide(text);
+    // The record holds 127 characters and the terminator: a longer tip is cut.
+    const std::size_t length = std::min(tip.size(), std::size(m_nid.szTip) - 1);
+    std::copy_n(tip.begin(), length, m_nid.szTip);
+    m_nid.szTip[length] = L'\0';
+    if (m_bAdded) {
+        m_nid.uFlags = NIF_TIP;
+        ::Shell_NotifyIconW(NIM_MODIFY, &m_nid);
+    }
+}
+
+void CWin32TrayArea::Remove() {
+    if (m_bAdded) {
+        ::Shell_NotifyIconW(NIM_DELETE, &m_nid);
+        m_bAdded = false;
+    }
+}
+
+bool CWin32TrayArea::OnMessage(UINT message, WPARAM, LPARAM lParam) {
+    if (message == m_taskbarCreated) {
+        // Explorer started again: its notification area is empty.
+        if (m_bAdded) {
+            m_nid.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+            ::Shell_NotifyIconW(NIM_ADD, &m_nid);
+        }
+        return true;
+    }
+    if (message != WM_TRAY_NOTIFY) {
+        return false;
+    }
+    switch (static_cast<UINT>(lParam)) {
+        case WM_LBUTTONDBLCLK:
+            if (m_window) {
+                m_window->OnTrayNotify(WM_LBUTTONDBLCLK);
+            }
+            break;
+        case WM_RBUTTONUP:
+        case WM_CONTEXTMENU:
+            ShowMenu();
+            break;
+        default:
+            break;  // a single click does nothing
+    }
+    return true;
+}
+
+void CWin32TrayArea::ShowMenu() {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    // The menu goes away when the user clicks elsewhere only if its owner is in front.
+    ::SetForegroundWindow(m_nid.hWnd);
+    const int command = static_cast<int>(
+        ::TrackPopupMenu(::GetSubMenu(m_menu.Get(), 0),
+                         TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN | TPM_LEFTALIGN,
+                         cursor.x, cursor.y, 0, m_nid.hWnd, nullptr));
+    ::PostMessageW(m_nid.hWnd, WM_NULL, 0, 0);
+    if (command != 0 && m_window) {
+        m_window->OnCommand(command);
+    }
+}
