@@ -46,8 +46,6 @@ class CWin32UmbrixView : public IUmbrixView {
     // The thread's message loop until the window's life ends: the dialogs' keys, the pointer.
     int Run();
     bool IsEnded() const { return m_bEnded; }
-    HWND Control(int id) const;
-    CWin32HistoryWnd* History() const { return m_history.get(); }
 
     void SetText(int id, const std::string& text) override;
     std::string GetText(int id) override;
@@ -95,6 +93,7 @@ class CWin32UmbrixView : public IUmbrixView {
     // The pointer over the window or one of its controls: moves and leaves of the whole window.
     void TrackPointer(const MSG& message);
     bool IsOurs(HWND window) const;
+    HWND Control(int id) const;
     // Keys of a modeless dialog of ours; true when the message was one.
     bool IsDialogKey(MSG& message);
 
