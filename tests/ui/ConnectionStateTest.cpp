@@ -6,6 +6,7 @@
 #include "tests/support/FakeView.h"
 #include "tests/support/ListedDevices.h"
 #include "tests/support/TestProfile.h"
+#include "tests/support/Times.h"
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"
 
@@ -125,16 +126,6 @@ void Do(CMyUmbrixDlg& window, Act act) {
             window.OnBnClickedApply();
             break;
     }
-}
-
-std::uint64_t Ticks(const FILETIME& time) {
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-std::uint64_t TicksNow() {
-    FILETIME now;
-    SystemTimeToFileTime(GetLocalTime(), &now);
-    return Ticks(now);
 }
 
 }  // namespace
@@ -514,7 +505,7 @@ TEST(ConnectionState, EveryTransition) {
         view.boxes.clear();
         view.SetTimer(TIMER_RECONNECT, kReconnectPeriodMs);
         const std::size_t recordsBefore = GetTrafficHistory().Records().size();
-        const std::uint64_t before = TicksNow();
+        const std::uint64_t before = TicksOf(GetLocalTime());
 
         Do(window, row.act);
 
@@ -555,11 +546,9 @@ TEST(ConnectionState, EveryTransition) {
         const auto& records = GetTrafficHistory().Records();
         ASSERT_EQ(records.size() - recordsBefore, static_cast<std::size_t>(row.records));
         if (row.records == 1) {
-            FILETIME start;
-            SystemTimeToFileTime(kStart, &start);
-            EXPECT_EQ(Ticks(records.back().ftStart), Ticks(start));
-            EXPECT_GE(Ticks(records.back().ftEnd), before);
-            EXPECT_LE(Ticks(records.back().ftEnd), TicksNow());
+            EXPECT_EQ(FileTimeTicks(records.back().ftStart), TicksOf(kStart));
+            EXPECT_GE(FileTimeTicks(records.back().ftEnd), before);
+            EXPECT_LE(FileTimeTicks(records.back().ftEnd), TicksOf(GetLocalTime()));
             EXPECT_EQ(records.back().dwReceived, static_cast<std::uint64_t>(kReceived));
             EXPECT_EQ(records.back().dwSent, static_cast<std::uint64_t>(kSent));
         }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -218,16 +217,17 @@ TEST_F(HistoryWindowTest, TheValueAxisCountsInRoundSteps) {
         double max;
         double step;
         int decimals;
+        int ticks;  // the labelled values, 0 and max included
     };
     const Case cases[] = {
-        {0, 1, 0.2, 1},
-        {367001, 0.4, 0.1, 1},  // 0.35 MB
-        {3670016, 4, 1, 0},     // 3.5 MB
-        {5 * kMegabyte, 5, 1, 0},
-        {5 * kMegabyte + 1, 6, 2, 0},
-        {7 * kMegabyte + 943718, 8, 2, 0},
-        {1234 * kMegabyte, 1500, 500, 0},
-        {40000, 0.04, 0.01, 2},
+        {0, 1, 0.2, 1, 6},
+        {367001, 0.4, 0.1, 1, 5},  // 0.35 MB
+        {3670016, 4, 1, 0, 5},     // 3.5 MB
+        {5 * kMegabyte, 5, 1, 0, 6},
+        {5 * kMegabyte + 1, 6, 2, 0, 4},
+        {7 * kMegabyte + 943718, 8, 2, 0, 5},
+        {1234 * kMegabyte, 1500, 500, 0, 4},
+        {40000, 0.04, 0.01, 2, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -241,7 +241,7 @@ TEST_F(HistoryWindowTest, TheValueAxisCountsInRoundSteps) {
         EXPECT_DOUBLE_EQ(chart.max, c.max);
         EXPECT_DOUBLE_EQ(chart.step, c.step);
         EXPECT_EQ(chart.decimals, c.decimals);
-        EXPECT_EQ(chart.Ticks(), static_cast<int>(std::lround(c.max / c.step)) + 1);
+        EXPECT_EQ(chart.Ticks(), c.ticks);
     }
 }
 

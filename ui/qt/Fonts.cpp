@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "ui/DialogTemplate.h"
-#include "ui/TextFit.h"
 
 namespace {
 
@@ -53,14 +52,10 @@ QFont CustomTextFont(const TextStyle& style, double factor) {
     return font;
 }
 
-double CaptionFitFactor(const std::vector<std::pair<QString, QSize>>& captions) {
-    std::vector<Caption> sized;
-    for (const auto& [text, size] : captions) {
-        sized.push_back({text.toStdString(), size.width(), size.height()});
-    }
+double CaptionFitFactor(const std::vector<Caption>& captions) {
     QFont font = CustomTextFont(TextStyle{}, 1);
     return ::CaptionFitFactor(
-        sized, font.pixelSize(), [&font](int pixels, const std::string& text) {
+        captions, font.pixelSize(), [&font](int pixels, const std::string& text) {
             font.setPixelSize(pixels);
             const QFontMetrics metrics(font);
             return std::pair{metrics.horizontalAdvance(QString::fromStdString(text)),

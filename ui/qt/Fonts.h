@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QFont>
-#include <QSize>
-#include <QString>
 #include <vector>
 
+#include "ui/TextFit.h"
 #include "ui/UmbrixView.h"
 
 // The window's fonts on a Linux desktop. The template and the custom texts were laid out for
@@ -24,4 +23,4 @@ QFont CustomTextFont(const TextStyle& style, double factor);
 
 // The factor for CustomTextFont at which each caption (its text and control's size) fits in one
 // line with the captions' style (the default one): the largest, at most 1, in whole pixels.
-double CaptionFitFactor(const std::vector<std::pair<QString, QSize>>& captions);
+double CaptionFitFactor(const std::vector<Caption>& captions);

@@ -112,11 +112,11 @@ void CQtUmbrixView::BuildControls() {
         group->lower();
     }
     // The custom texts in a size at which the template's captions fit their controls.
-    std::vector<std::pair<QString, QSize>> captions;
+    std::vector<Caption> captions;
     for (const TemplateControl& control : MainDialogTemplate().controls) {
         if (control.kind == Kind::CustomText && !control.text.empty()) {
-            captions.emplace_back(QString::fromStdString(control.text),
-                                  m_controls.at(control.id)->size());
+            const QSize size = m_controls.at(control.id)->size();
+            captions.push_back({control.text, size.width(), size.height()});
         }
     }
     const double factor = CaptionFitFactor(captions);
