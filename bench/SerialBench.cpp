@@ -46,54 +46,60 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The simulator at zero latency and a port open on it, closed at the end.
+struct COpenPort {
+    sim::CEls62Simulator simulator{sim::Scenario{}};
+    CFinalResultWaiter waiter;
+    CSerial serial{MakeSerialPort()};
+
+    // False, with the benchmark skipped, when the simulator does not start.
+    bool Open(benchmark::State& state) {
+        std::string error;
+        if (!simulator.Start(&error)) {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        serial.m_pReceiver = &waiter;
+        serial.Open(simulator.AtPortPath());
+        return true;
+    }
+    ~COpenPort() { serial.Close(); }
+};
+
 // Queue to final result of one command. Consecutive commands are at least 50 ms apart (the pause
 // after each write); the round trip itself is what this measures.
 void BM_CommandRoundTrip(benchmark::State& state) {
-    sim::CEls62Simulator simulator{sim::Scenario{}};
-    std::string error;
-    if (!simulator.Start(&error)) {
-        state.SkipWithError(error.c_str());
+    COpenPort port;
+    if (!port.Open(state)) {
         return;
     }
-    CFinalResultWaiter waiter;
-    CSerial serial(MakeSerialPort());
-    serial.m_pReceiver = &waiter;
-    serial.Open(simulator.AtPortPath());
-    serial.QueueCommand("ATE0\r\n");
-    waiter.WaitFor(1);
-    serial.CommandDone();
+    port.serial.QueueCommand("ATE0\r\n");
+    port.waiter.WaitFor(1);
+    port.serial.CommandDone();
     int finals = 1;
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(55));  // past the writer's pause
         const auto start = std::chrono::steady_clock::now();
-        serial.QueueCommand("AT\r\n");
-        waiter.WaitFor(++finals);
+        port.serial.QueueCommand("AT\r\n");
+        port.waiter.WaitFor(++finals);
         const auto end = std::chrono::steady_clock::now();
-        serial.CommandDone();
+        port.serial.CommandDone();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    serial.Close();
 }
 BENCHMARK(BM_CommandRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // CPU used by an open, idle port over 10 seconds (reader and writer both waiting).
 void BM_IdlePortCpu(benchmark::State& state) {
-    sim::CEls62Simulator simulator{sim::Scenario{}};
-    std::string error;
-    if (!simulator.Start(&error)) {
-        state.SkipWithError(error.c_str());
+    COpenPort port;
+    if (!port.Open(state)) {
         return;
     }
-    CFinalResultWaiter waiter;
-    CSerial serial(MakeSerialPort());
-    serial.m_pReceiver = &waiter;
-    serial.Open(simulator.AtPortPath());
     for (auto _ : state) {
         const double before = CpuSeconds();
         std::this_thread::sleep_for(std::chrono::seconds(10));
         state.counters["cpu_ms_per_10s"] = (CpuSeconds() - before) * 1000;
     }
-    serial.Close();
 }
 BENCHMARK(BM_IdlePortCpu)->Iterations(1)->Unit(benchmark::kSecond);
 

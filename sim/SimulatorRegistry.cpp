@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "modem/posix/PrivateFolder.h"
+#include "modem/posix/WriteAll.h"
 
 namespace sim {
 
@@ -74,20 +75,6 @@ std::optional<RunningSimulator> ReadLiveEntry(int folder, const std::string& nam
         text.append(buffer, static_cast<std::size_t>(got));
     }
     return ParseEntry(text, pid);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 CUniqueFd OpenRegistry(bool create, std::string* why) {

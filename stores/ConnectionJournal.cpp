@@ -10,12 +10,6 @@ namespace {
 
 constexpr std::string_view kSuffix = ".journal";
 
-FILETIME FileTimeOf(const SYSTEMTIME& time) {
-    FILETIME fileTime;
-    SystemTimeToFileTime(time, &fileTime);  // an invalid time is kept as zero, as in the History
-    return fileTime;
-}
-
 // A name that no other connection, in this program or another, has: the start and a random
 // number.
 std::string JournalName(const FILETIME& start) {

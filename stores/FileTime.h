@@ -26,6 +26,12 @@ SYSTEMTIME GetLocalTime();
 // Counts the given time (taken as it is, without any time-zone conversion) from 1601.
 // False, with the result left zero, for a time that is not a valid date from 1601 to 30827.
 bool SystemTimeToFileTime(const SYSTEMTIME& time, FILETIME* fileTime);
+// The same as a value: zero for a time that is not valid.
+inline FILETIME FileTimeOf(const SYSTEMTIME& time) {
+    FILETIME fileTime;
+    SystemTimeToFileTime(time, &fileTime);
+    return fileTime;
+}
 
 // The time as one count of 100-nanosecond units.
 inline std::uint64_t FileTimeTicks(const FILETIME& time) {

@@ -42,12 +42,8 @@ bool CTrafficHistory::FileChanged() const {
 
 bool CTrafficHistory::AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end,
                                           std::uint64_t received, std::uint64_t sent) {
-    TrafficRecord record;
-    SystemTimeToFileTime(start, &record.ftStart);  // an invalid time is kept as zero
-    SystemTimeToFileTime(end, &record.ftEnd);
-    record.dwReceived = received;
-    record.dwSent = sent;
-    return AppendRecord(record);
+    // An invalid time is kept as zero.
+    return AppendRecord({FileTimeOf(start), FileTimeOf(end), received, sent});
 }
 
 bool CTrafficHistory::AppendRecord(const TrafficRecord& record) {

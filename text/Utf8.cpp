@@ -61,15 +61,6 @@ bool IsBidiControl(unsigned value) {
            (value >= 0x202A && value <= 0x202E) || (value >= 0x2066 && value <= 0x2069);
 }
 
-void AppendCodePoint(std::string& out, unsigned value) {
-    if (value < 0x80) {
-        out += static_cast<char>(value);
-    } else {
-        out += static_cast<char>(0xC0 | (value >> 6));
-        out += static_cast<char>(0x80 | (value & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t* codePoint) {
@@ -78,6 +69,24 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t* codeP
         *codePoint = sequence.value;
     }
     return sequence.length;
+}
+
+void AppendUtf8(std::string& out, char32_t codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
 }
 
 std::size_t CharacterCount(std::string_view text) {
@@ -106,7 +115,7 @@ std::string DisplayText(std::string_view bytes, char mark) {
         } else if (utf8) {
             out += bytes.substr(i, length);
         } else {
-            AppendCodePoint(out, value);
+            AppendUtf8(out, value);
         }
         i += length;
     }

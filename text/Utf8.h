@@ -10,6 +10,9 @@
 // *codePoint; 0 when no valid sequence starts there.
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t i, char32_t* codePoint);
 
+// The code point (up to U+10FFFF) appended to out as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // The number of characters of a UTF-8 text (a byte that does not start a valid sequence counts
 // as one character).
 std::size_t CharacterCount(std::string_view text);

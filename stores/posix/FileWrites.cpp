@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modem/posix/UniqueFd.h"
+#include "modem/posix/WriteAll.h"
 
 namespace {
 
@@ -25,21 +26,6 @@ bool WriteOnce(int fd, std::string_view text) {
         written = ::write(fd, text.data(), text.size());
     } while (written < 0 && errno == EINTR);
     return written == static_cast<ssize_t>(text.size());
-}
-
-// The text in as many writes as the disk needs; false when it takes no more.
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // The folder's own list flushed to the disk, so that a rename in it survives a power cut.

@@ -21,16 +21,11 @@ inline SYSTEMTIME LocalTime(int year, int month, int day, int hour, int minute =
 
 // The time as the History counts it.
 inline std::uint64_t TicksOf(const SYSTEMTIME& time) {
-    FILETIME fileTime;
-    SystemTimeToFileTime(time, &fileTime);
-    return FileTimeTicks(fileTime);
+    return FileTimeTicks(FileTimeOf(time));
 }
 
 // A History line (with its line break) of a connection between two local times.
 inline std::string HistoryLine(const SYSTEMTIME& start, const SYSTEMTIME& end,
                                std::uint64_t received, std::uint64_t sent) {
-    TrafficRecord record{{}, {}, received, sent};
-    SystemTimeToFileTime(start, &record.ftStart);
-    SystemTimeToFileTime(end, &record.ftEnd);
-    return TrafficRecordLine(record) + "\r\n";
+    return TrafficRecordLine({FileTimeOf(start), FileTimeOf(end), received, sent}) + "\r\n";
 }
