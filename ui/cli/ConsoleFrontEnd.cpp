@@ -11,11 +11,7 @@
 #include "ui/cli/PinInput.h"
 
 CConsoleFrontEnd::CConsoleFrontEnd(CliOptions options, std::ostream& out, std::ostream& err)
-    : m_options(std::move(options)),
-      m_out(out),
-      m_err(err),
-      m_services(m_options.profile),
-      m_pin(m_options.pin) {
+    : m_options(std::move(options)), m_out(out), m_err(err), m_services(m_options.profile) {
     InstallErrorBox([this](const std::string& text) { m_err << "qp715-cli: " << text << "\n"; });
 }
 
@@ -127,7 +123,7 @@ void CConsoleFrontEnd::OnModemEvent(const WindowMessage& message) {
     } else if (message.code == MODEM_EVENT_PIN_REQUIRED) {
         if (m_bPinUsed) {
             m_err << "qp715-cli: the SIM needs its PIN; the PIN given was refused\n";
-        } else if (m_pin.empty() && !CPinPrompt::Available()) {
+        } else if (m_options.pin.empty() && !CPinPrompt::Available()) {
             m_err << "qp715-cli: the SIM needs a PIN (use --pin-file, or run on a terminal)\n";
         } else {
             // As the window does: a new modem object whose start sends the PIN, once this sent
@@ -138,17 +134,17 @@ void CConsoleFrontEnd::OnModemEvent(const WindowMessage& message) {
 }
 
 void CConsoleFrontEnd::ReopenWithPin() {
-    if (m_pin.empty()) {
+    if (m_options.pin.empty()) {
         const auto typed = m_pinPrompt.Ask(m_err);
         if (!typed) {
             m_err << "qp715-cli: the SIM needs a PIN; none was typed\n";
             return;
         }
-        m_pin = *typed;
+        m_options.pin = *typed;
     }
     m_bPinUsed = true;
     CloseModem();
-    if (!OpenModem(m_pin)) {
+    if (!OpenModem(m_options.pin)) {
         m_exitStatus = 1;
         m_loop.Quit();
     }
@@ -162,7 +158,7 @@ void CConsoleFrontEnd::OnDeviceChange(unsigned event, const std::string& port) {
         EndTrafficRecord();
         CloseModem();
     } else if (event == DBT_DEVICEARRIVAL && !m_pModem && m_options.port.empty()) {
-        OpenModem(m_pin);
+        OpenModem(m_options.pin);
     }
 }
 

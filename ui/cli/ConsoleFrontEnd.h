@@ -42,7 +42,7 @@ class CConsoleFrontEnd {
     // terminal.
     void ReopenWithPin();
 
-    CliOptions m_options;
+    CliOptions m_options;  // its pin once given or typed
     std::ostream& m_out;
     std::ostream& m_err;
     CMessageLoop m_loop;
@@ -51,7 +51,6 @@ class CConsoleFrontEnd {
     std::unique_ptr<CEHSxModem> m_pModem;
     std::string m_dataPort;  // the dial-up port of the modem object, for its removal notice
     std::string m_userName;
-    std::string m_pin;  // the SIM's PIN, once given or typed
     bool m_bPinUsed = false;
     int m_exitStatus = 0;
     bool m_bConnectionOpen = false;

@@ -27,7 +27,7 @@ class CPinPrompt {
 
   private:
     // One line typed without echo; nothing at the end of input, when the echo cannot be turned
-    // off, or at the interrupt. Lines longer than kLongestLine are cut there.
+    // off, or at the interrupt. Lines longer than kLongestPinLine are cut there.
     std::optional<std::string> ReadHiddenLine();
 
     CWakeSignal m_interrupt;
