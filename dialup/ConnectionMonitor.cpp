@@ -5,11 +5,11 @@
 #include <chrono>
 #include <cstdint>
 
+#include "base/StopWait.h"
 #include "dialup/DialUp.h"
-#include "dialup/DialUpState.h"
+#include "modem/DialUpState.h"
 #include "modem/Modem.h"
 #include "modem/ModemEvents.h"
-#include "modem/StopWait.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "dialup/DialUp.h"
 
-#include "dialup/DialUpState.h"
+#include "base/Utf8.h"
 #include "dialup/RasErrors.h"
+#include "modem/DialUpState.h"
 #include "modem/Modem.h"
-#include "text/Utf8.h"
 
 namespace {
 

@@ -6,13 +6,11 @@
 #include <string>
 
 #include "dialup/RasRecords.h"
+#include "modem/DialUpState.h"
 
 // The dial-up service as the system uses it: one phone-book entry, one connection at a time.
 // On Windows this is RAS itself; elsewhere a backend keeps RAS's order and meaning of the
 // notifier's calls, its states and its error codes.
-
-using HRASCONN = std::uintptr_t;
-constexpr HRASCONN kNoRasConn = 0;
 
 // Connection states reported by the dial notifier (RASCONNSTATE).
 enum RASCONNSTATE : unsigned {

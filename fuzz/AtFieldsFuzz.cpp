@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/Utf8.h"
 #include "modem/AtCommand.h"
 #include "modem/ResponseFields.h"
-#include "text/Utf8.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "dialup/DialUpState.h"
 #include "modem/AtCommand.h"
+#include "modem/DialUpState.h"
 #include "modem/ModemEvents.h"
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "modem/WakeSignal.h"
+#include "base/WakeSignal.h"
 
 using Clock = std::chrono::steady_clock;
 

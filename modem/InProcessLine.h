@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Waitable.h"
 #include "modem/SerialPort.h"
-#include "modem/Waitable.h"
 
 // A serial line inside the process, for a module simulator where the platform has no
 // pseudo-terminal (Windows): the module's end below, the host's end an ISerialPort that opens

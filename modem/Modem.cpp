@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dialup/DialUpState.h"
 #include "modem/AtCommand.h"
+#include "modem/DialUpState.h"
 
 CModem::CModem(std::string portName, std::unique_ptr<ISerialPort> port)
     : m_strPortName(std::move(portName)), m_serial(std::move(port)) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "modem/StopWait.h"
+#include "base/StopWait.h"
 
 using namespace std::chrono_literals;
 

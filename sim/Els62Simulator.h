@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "modem/WakeSignal.h"
+#include "base/WakeSignal.h"
 #include "sim/Els62Module.h"
 #include "sim/ModuleLine.h"
 #include "sim/NetworkSide.h"

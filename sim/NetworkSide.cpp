@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "modem/posix/SpawnAttributes.h"
+#include "base/posix/SpawnAttributes.h"
 #include "sim/FdWrite.h"
 
 extern char** environ;

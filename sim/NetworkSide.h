@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "modem/Waitable.h"
+#include "base/Waitable.h"
 #ifndef _WIN32
 #include <sys/types.h>
 
-#include "modem/posix/UniqueFd.h"
+#include "base/posix/UniqueFd.h"
 #endif
 
 namespace sim {

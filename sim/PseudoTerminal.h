@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "modem/Waitable.h"
-#include "modem/posix/UniqueFd.h"
+#include "base/Waitable.h"
+#include "base/posix/UniqueFd.h"
 
 namespace sim {
 

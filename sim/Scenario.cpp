@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "text/Utf16.h"
+#include "base/Utf16.h"
 
 namespace sim {
 namespace {

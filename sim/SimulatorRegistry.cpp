@@ -13,8 +13,8 @@
 #include <optional>
 #include <sstream>
 
-#include "modem/posix/PrivateFolder.h"
-#include "modem/posix/WriteAll.h"
+#include "base/posix/PrivateFolder.h"
+#include "base/posix/WriteAll.h"
 
 namespace sim {
 

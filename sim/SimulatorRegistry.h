@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modem/posix/UniqueFd.h"
+#include "base/posix/UniqueFd.h"
 
 namespace sim {
 

@@ -2,9 +2,9 @@
 // dial's progress, the live statistics, Apply, and one traffic record per connection.
 
 #include "dialup/DialUp.h"
-#include "dialup/DialUpState.h"
 #include "dialup/RasApi.h"
 #include "modem/AtCommand.h"
+#include "modem/DialUpState.h"
 #include "modem/ModemEvents.h"
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"

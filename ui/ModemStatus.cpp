@@ -1,11 +1,11 @@
 // The window's side of the modem events: operator, network type, signal, identity, the APN
 // settings, the tray picture, the missing SIM and APN, and the SIM's PIN and PUK.
 
-#include "dialup/DialUpState.h"
+#include "base/Utf8.h"
 #include "modem/AtCommand.h"
+#include "modem/DialUpState.h"
 #include "modem/ModemEvents.h"
 #include "modem/ResponseFields.h"
-#include "text/Utf8.h"
 #include "ui/CodeEntry.h"
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "modem/posix/UniqueFd.h"
+#include "base/posix/UniqueFd.h"
 
 namespace fs = std::filesystem;
 

@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <fstream>
 
+#include "base/Utf8.h"
 #include "dialup/RasErrors.h"
 #include "dialup/pppd/PppdConfig.h"
 #include "dialup/pppd/PppdGuard.h"
 #include "dialup/pppd/PppdProgress.h"
 #include "stores/UserFiles.h"
-#include "text/Utf8.h"
 
 extern char** environ;
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/posix/UniqueFd.h"
 #include "dialup/RasApi.h"
-#include "modem/posix/UniqueFd.h"
 
 // The dial-up service on Linux: pppd on the modem's data port. The entry becomes an options
 // file and a chat script in the user's configuration folder (mode 0600); a dial runs pppd with

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "text/win32/WideText.h"
+#include "base/win32/WideText.h"
 
 namespace rascalls {
 namespace {

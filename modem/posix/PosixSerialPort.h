@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/posix/UniqueFd.h"
+#include "base/posix/WakePipe.h"
 #include "modem/SerialPort.h"
-#include "modem/posix/UniqueFd.h"
-#include "modem/posix/WakePipe.h"
 
 // A tty opened raw at 9600 8N1 with termios. A burst ends after a quiet gap of about a
 // millisecond, like a Windows read with an inter-byte time-out of 1 ms.

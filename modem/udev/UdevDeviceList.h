@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "base/posix/WakePipe.h"
 #include "modem/DeviceList.h"
-#include "modem/posix/WakePipe.h"
 
 struct udev;
 struct udev_device;

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/WakeSignal.h"
 #include "modem/DeviceList.h"
-#include "modem/WakeSignal.h"
 
 // Arrival and removal of modem-class devices on Windows: a message-only window on a thread of
 // its own, registered with RegisterDeviceNotificationW for the modem interface class. A notice

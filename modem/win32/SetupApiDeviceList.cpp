@@ -8,8 +8,8 @@
 #include <map>
 #include <optional>
 
+#include "base/win32/WideText.h"
 #include "modem/win32/DeviceInterfaces.h"
-#include "text/win32/WideText.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <mutex>
 
+#include "base/win32/UniqueHandle.h"
+#include "base/win32/WideText.h"
 #include "modem/InProcessLine.h"
-#include "modem/win32/UniqueHandle.h"
-#include "text/win32/WideText.h"
 
 struct CWin32SerialPort::Handles {
     CUniqueHandle port;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "modem/posix/UniqueFd.h"
-#include "modem/posix/WriteAll.h"
+#include "base/posix/UniqueFd.h"
+#include "base/posix/WriteAll.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
+#include "base/win32/WideText.h"
 #include "stores/Settings.h"
 #include "stores/win32/RegistryKey.h"
-#include "text/win32/WideText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modem/win32/UniqueHandle.h"
+#include "base/win32/UniqueHandle.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "stores/win32/RegistryKey.h"
 
-#include "text/win32/WideText.h"
+#include "base/win32/WideText.h"
 
 std::wstring SettingsKeyPath(const std::string& application, const std::string& section) {
     return std::wstring(kRegistryCompany) + L"\\" + Wide(application) + L"\\" + Wide(section);

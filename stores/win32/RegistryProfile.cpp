@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/win32/WideText.h"
 #include "stores/win32/RegistryKey.h"
-#include "text/win32/WideText.h"
 
 std::string CRegistryProfile::GetProfileString(const std::string& section, const std::string& value,
                                                const std::string& fallback) {

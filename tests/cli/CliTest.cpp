@@ -14,8 +14,8 @@
 #include <fstream>
 #include <future>
 
+#include "base/posix/UniqueFd.h"
 #include "modem/ModemEvents.h"
-#include "modem/posix/UniqueFd.h"
 #include "sim/SimulatorRegistry.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "dialup/DialUp.h"
-#include "dialup/DialUpState.h"
+#include "modem/DialUpState.h"
 #include "tests/support/FakeRas.h"
 #include "tests/support/RecordingTarget.h"
 

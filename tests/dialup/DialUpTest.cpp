@@ -4,7 +4,7 @@
 #include <future>
 
 #include "dialup/DialUp.h"
-#include "dialup/DialUpState.h"
+#include "modem/DialUpState.h"
 #include "tests/support/DialogueHarness.h"
 #include "tests/support/FakeRas.h"
 

@@ -17,11 +17,11 @@
 #include <sstream>
 #include <thread>
 
+#include "base/posix/UniqueFd.h"
 #include "dialup/RasErrors.h"
 #include "dialup/pppd/PppdConfig.h"
 #include "dialup/pppd/PppdProgress.h"
 #include "dialup/pppd/PppdRas.h"
-#include "modem/posix/UniqueFd.h"
 #include "sim/PseudoTerminal.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Files.h"

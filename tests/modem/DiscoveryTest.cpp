@@ -4,7 +4,7 @@
 #include <future>
 
 #include "modem/ModemFinder.h"
-#include "modem/sim/SimulatedDevices.h"
+#include "sim/devices/SimulatedDevices.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ListedDevices.h"
 #include "tests/support/SimulatorFixture.h"

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <mutex>
 
+#include "base/posix/UniqueFd.h"
 #include "modem/ModemFinder.h"
-#include "modem/posix/UniqueFd.h"
-#include "modem/sim/RunningSimulatorDevices.h"
+#include "sim/devices/RunningSimulatorDevices.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Files.h"

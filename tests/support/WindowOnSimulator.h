@@ -14,11 +14,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/Utf16.h"
 #include "stores/TrafficHistory.h"
 #include "stores/UserFiles.h"
 #include "tests/support/FakeView.h"
 #include "tests/support/Files.h"
-#include "text/Utf16.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/platform/PlatformServices.h"
 

@@ -1,5 +1,5 @@
 #include "dialup/DialUp.h"
-#include "dialup/DialUpState.h"
+#include "modem/DialUpState.h"
 #include "stores/Settings.h"
 #include "stores/TrafficHistory.h"
 #include "tests/support/FakeRas.h"

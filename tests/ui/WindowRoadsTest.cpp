@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "dialup/DialUpState.h"
+#include "modem/DialUpState.h"
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"
 #include "stores/TrafficHistory.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "text/win32/WideText.h"
+#include "base/win32/WideText.h"
 
 namespace {
 

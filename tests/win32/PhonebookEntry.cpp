@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "text/win32/WideText.h"
+#include "base/win32/WideText.h"
 
 unsigned DefaultEntrySize() {
     DWORD size = 0;

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <vector>
 
+#include "base/win32/WideText.h"
 #include "stores/win32/KnownFolders.h"
 #include "tests/win32/DesktopProbe.h"
-#include "text/win32/WideText.h"
 #include "ui/ControlIds.h"
 #include "ui/win32/ResourceIds.h"
 

@@ -9,8 +9,8 @@
 #include <cwchar>
 
 #include "dialup/DialUp.h"
-#include "dialup/DialUpState.h"
 #include "dialup/ras/WinRas.h"
+#include "modem/DialUpState.h"
 #include "modem/EHSxModem.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/RecordingTarget.h"

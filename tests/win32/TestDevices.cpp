@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/win32/WideText.h"
 #include "modem/win32/DeviceWatch.h"
-#include "text/win32/WideText.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "dialup/DialUp.h"
-#include "dialup/DialUpState.h"
+#include "modem/DialUpState.h"
 #include "modem/ModemEvents.h"
 #include "modem/ModemFinder.h"
 #include "stores/UserNotices.h"

@@ -1,8 +1,8 @@
 #include "ui/cli/EventLine.h"
 
+#include "base/Utf8.h"
 #include "dialup/RasApi.h"
 #include "modem/ModemEvents.h"
-#include "text/Utf8.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "modem/WakeSignal.h"
+#include "base/WakeSignal.h"
 
 // Where qp715-cli takes the SIM's PIN from, other than its command line (where every user of the
 // machine can read it).

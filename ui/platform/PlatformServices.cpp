@@ -1,10 +1,10 @@
 #include "ui/platform/PlatformServices.h"
 
 #include "dialup/DialUp.h"
-#include "dialup/DialUpState.h"
 #include "dialup/sim/SimulatedRas.h"
+#include "modem/DialUpState.h"
 #include "modem/ModemFinder.h"
-#include "modem/sim/SimulatedDevices.h"
+#include "sim/devices/SimulatedDevices.h"
 #include "stores/AppProfile.h"
 #include "stores/ConnectionJournal.h"
 #include "stores/UserFiles.h"
@@ -16,8 +16,8 @@
 #include <QString>
 
 #include "dialup/pppd/PppdRas.h"
-#include "modem/sim/RunningSimulatorDevices.h"
 #include "sim/SimulatorRegistry.h"
+#include "sim/devices/RunningSimulatorDevices.h"
 #endif
 
 #ifdef _WIN32

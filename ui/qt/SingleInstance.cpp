@@ -5,7 +5,7 @@
 #include <QLocalSocket>
 #include <QThread>
 
-#include "modem/posix/PrivateFolder.h"
+#include "base/posix/PrivateFolder.h"
 
 namespace {
 

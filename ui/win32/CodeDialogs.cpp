@@ -1,7 +1,7 @@
 #include "ui/win32/CodeDialogs.h"
 
+#include "base/win32/WideText.h"
 #include "modem/AtCommand.h"
-#include "text/win32/WideText.h"
 #include "ui/CodeEntry.h"
 #include "ui/win32/ResourceIds.h"
 

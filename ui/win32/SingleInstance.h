@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modem/win32/UniqueHandle.h"
+#include "base/win32/UniqueHandle.h"
 
 // One copy of the program per user session: the first copy holds the named event "QP-715" of
 // the session's namespace; a later copy finds it there and broadcasts the registered message

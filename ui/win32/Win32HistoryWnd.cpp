@@ -6,7 +6,7 @@
 
 #include <commctrl.h>
 
-#include "text/win32/WideText.h"
+#include "base/win32/WideText.h"
 #include "ui/win32/PaintedControls.h"
 #include "ui/win32/ResourceIds.h"
 

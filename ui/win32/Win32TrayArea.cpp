@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/win32/WideText.h"
+#include "base/win32/WideText.h"
 #include "ui/win32/ResourceIds.h"
 
 namespace {

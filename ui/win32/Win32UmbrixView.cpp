@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/win32/WideText.h"
+#include "base/win32/WideText.h"
 #include "ui/DialogTemplate.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/CodeDialogs.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "text/win32/WideText.h"
+#include "base/win32/WideText.h"
 #include "ui/ManagerOptions.h"
 #include "ui/win32/CustomStatic.h"
 #include "ui/win32/ManagerProgram.h"

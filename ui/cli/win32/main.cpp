@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "text/win32/WideText.h"
+#include "base/win32/WideText.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/ConsoleFrontEnd.h"
 #include "ui/cli/win32/Console.h"

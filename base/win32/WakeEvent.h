@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modem/Waitable.h"
+#include "base/Waitable.h"
 
 // A manual-reset event that wakes a thread waiting on it, from any other thread. (No Windows
 // header here: the core's headers that include this one name some of the same things.)

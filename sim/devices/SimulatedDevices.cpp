@@ -1,4 +1,4 @@
-#include "modem/sim/SimulatedDevices.h"
+#include "sim/devices/SimulatedDevices.h"
 
 #include "modem/ModemFinder.h"
 

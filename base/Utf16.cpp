@@ -1,6 +1,6 @@
-#include "text/Utf16.h"
+#include "base/Utf16.h"
 
-#include "text/Utf8.h"
+#include "base/Utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "modem/posix/PrivateFolder.h"
+#include "base/posix/PrivateFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

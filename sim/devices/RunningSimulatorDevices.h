@@ -3,9 +3,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/posix/UniqueFd.h"
+#include "base/posix/WakePipe.h"
 #include "modem/DeviceList.h"
-#include "modem/posix/UniqueFd.h"
-#include "modem/posix/WakePipe.h"
 #include "sim/SimulatorRegistry.h"
 
 // The els62-sim processes that run for this user, as devices of the machine: each as the

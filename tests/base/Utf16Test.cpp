@@ -2,8 +2,8 @@
 
 #include <fstream>
 
+#include "base/Utf16.h"
 #include "tests/support/Files.h"
-#include "text/Utf16.h"
 
 TEST(Utf16, TextsCrossThePlatformsEdgeBothWaysAndDamageBecomesTheReplacementCharacter) {
     struct Case {

@@ -1,4 +1,4 @@
-#include "modem/win32/WakeEvent.h"
+#include "base/win32/WakeEvent.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "text/Utf8.h"
+#include "base/Utf8.h"
 
 TEST(Utf8, CharactersAreCountedNotBytes) {
     EXPECT_EQ(CharacterCount(""), 0u);

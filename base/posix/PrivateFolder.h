@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "modem/posix/UniqueFd.h"
+#include "base/posix/UniqueFd.h"
 
 // Folders of this user's alone, for what other local users must neither read nor plant: where
 // the simulators announce their ports and where the program's single copy is found. A folder is

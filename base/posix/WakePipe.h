@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "modem/Waitable.h"
-#include "modem/posix/UniqueFd.h"
+#include "base/Waitable.h"
+#include "base/posix/UniqueFd.h"
 
 // A pipe that wakes a thread waiting in poll() on its read end, from any other thread.
 class CWakePipe {

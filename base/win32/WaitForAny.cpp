@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "modem/Waitable.h"
+#include "base/Waitable.h"
 
 bool WaitForAny(const NativeWaitable* items, std::size_t count, int timeoutMs, bool* ready) {
     std::vector<HANDLE> handles;

@@ -1,4 +1,4 @@
-#include "dialup/DialUpState.h"
+#include "modem/DialUpState.h"
 
 std::atomic<HRASCONN> g_hRasConn{kNoRasConn};
 std::atomic<int> g_bRasConnected{0};

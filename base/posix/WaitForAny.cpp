@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "modem/Waitable.h"
+#include "base/Waitable.h"
 
 bool WaitForAny(const NativeWaitable* items, std::size_t count, int timeoutMs, bool* ready) {
     std::vector<pollfd> fds(count);

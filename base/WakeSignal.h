@@ -3,9 +3,9 @@
 // Wakes a thread that waits (WaitForAny) on Waitable(), from any other thread: a pipe on POSIX,
 // a manual-reset event on Windows. It stays signalled until drained.
 #ifdef _WIN32
-#include "modem/win32/WakeEvent.h"
+#include "base/win32/WakeEvent.h"
 using CWakeSignal = CWakeEvent;
 #else
-#include "modem/posix/WakePipe.h"
+#include "base/posix/WakePipe.h"
 using CWakeSignal = CWakePipe;
 #endif

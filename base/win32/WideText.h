@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/Utf16.h"
+#include "base/Utf16.h"
 
 // Windows' wide characters are UTF-16 units: the program's UTF-8 texts cross the edge here.
 inline std::wstring Wide(std::string_view text) {

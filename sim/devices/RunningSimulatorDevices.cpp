@@ -1,4 +1,4 @@
-#include "modem/sim/RunningSimulatorDevices.h"
+#include "sim/devices/RunningSimulatorDevices.h"
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "modem/sim/SimulatedDevices.h"
+#include "sim/devices/SimulatedDevices.h"
 
 CRunningSimulatorDevices::CRunningSimulatorDevices(DeviceNotify notify)
     : m_notify(std::move(notify)), m_seen(sim::RunningSimulators()) {}
