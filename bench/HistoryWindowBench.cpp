@@ -1,7 +1,9 @@
-// The History window (Qt, offscreen) over generated Histories of 1 000 to 1 000 000 records:
+// The History window (Qt, offscreen) over generated Histories of 1 000 to 10 000 000 records:
 // from its opening to its first picture with the list and chart of the default range (every
-// record), and one step of the date range with its picture. (The memory is history_bench's
-// figure and the whole program's in scripts/bench-window.)
+// record), one step of the date range with its picture, a click on a column's header with its
+// picture, and a range step while so sorted. The "CPU" column is the window's thread, which the
+// benchmark is. (The memory is history_bench's figure and the whole program's in
+// scripts/bench-window.)
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <QTableView>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "bench/GeneratedHistory.h"
@@ -57,6 +60,7 @@ void BM_WindowOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowOpen)
     ->Apply(HistorySizes)
+    ->Arg(10'000'000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
@@ -74,7 +78,53 @@ void BM_WindowRangeStep(benchmark::State& state) {
     }
     state.counters["rows"] = window->findChild<QTableView*>("Records")->model()->rowCount();
 }
-BENCHMARK(BM_WindowRangeStep)->Apply(HistorySizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowRangeStep)->Apply(HistorySizes)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+
+// The columns with an order of their own, clicked one after the other.
+constexpr int kSortedColumns[] = {CHistoryWindow::kReceived, CHistoryWindow::kSent,
+                                  CHistoryWindow::kDuration};
+
+// A click on a column's header, every record in view, and the picture.
+void BM_WindowSort(benchmark::State& state) {
+    UseHistory(state.range(0));
+    const auto window = OpenedWindow();
+    auto* records = window->findChild<QTableView*>("Records");
+    std::size_t click = 0;
+    for (auto _ : state) {
+        records->sortByColumn(kSortedColumns[click++ % std::size(kSortedColumns)],
+                              Qt::AscendingOrder);
+        window->grab();
+    }
+    state.counters["rows"] = records->model()->rowCount();
+}
+BENCHMARK(BM_WindowSort)
+    ->Apply(HistorySizes)
+    ->Arg(10'000'000)
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
+
+// Sorted by the bytes received, the From date one day on and back, all but the first day or two
+// in view, and the picture.
+void BM_WindowRangeStepSorted(benchmark::State& state) {
+    UseHistory(state.range(0));
+    const auto window = OpenedWindow();
+    auto* records = window->findChild<QTableView*>("Records");
+    records->sortByColumn(CHistoryWindow::kReceived, Qt::AscendingOrder);
+    auto* from = window->findChild<QDateEdit*>("From");
+    from->setDate(from->date().addDays(1));
+    int step = 1;
+    for (auto _ : state) {
+        from->setDate(from->date().addDays(step));
+        window->grab();
+        step = -step;
+    }
+    state.counters["rows"] = records->model()->rowCount();
+}
+BENCHMARK(BM_WindowRangeStepSorted)
+    ->Apply(HistorySizes)
+    ->Arg(10'000'000)
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
