@@ -66,11 +66,6 @@ std::string TrafficText(std::uint64_t bytes) {
     return text;
 }
 
-// A sum that stops at the largest count instead of wrapping round.
-std::uint64_t Plus(std::uint64_t a, std::uint64_t b) {
-    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
-}
-
 CalendarDay FirstOfMonth(const CalendarDay& day) {
     return {day.year, day.month, 1};
 }
@@ -295,13 +290,11 @@ void CHistoryWindow::Refresh() {
 void CHistoryWindow::Summarise() {
     const std::uint32_t from = DayNumberOf(m_from);
     const std::uint32_t to = DayNumberOf(m_to);
-    m_running = m_history->Running();
-    if (m_running && (DayOf(m_running->ftStart) < from || DayOf(m_running->ftStart) > to)) {
-        m_running.reset();
-    }
+    const std::optional<TrafficRecord>& running = m_history->Running();
+    m_bRunningShown = running && DayOf(running->ftStart) >= from && DayOf(running->ftStart) <= to;
     const DayTraffic totals = m_history->Index().Totals(from, to);
-    const std::uint64_t received = Plus(totals.received, m_running ? m_running->dwReceived : 0);
-    const std::uint64_t sent = Plus(totals.sent, m_running ? m_running->dwSent : 0);
+    const std::uint64_t received = totals.received + (m_bRunningShown ? running->dwReceived : 0);
+    const std::uint64_t sent = totals.sent + (m_bRunningShown ? running->dwSent : 0);
     m_totalDownloaded = "Total Downloaded : " + TrafficText(received);
     m_totalUploaded = "Total Uploaded : " + TrafficText(sent);
     MakeChart(from, to);
@@ -325,33 +318,30 @@ void CHistoryWindow::Sort(int column, bool descending) {
 
 void CHistoryWindow::Order() {
     m_rows = {};
-    if (m_sortColumn <= kStart || m_sortColumn >= kColumns) {
-        return;  // the index's own order, read forwards or backwards
-    }
-    const CTrafficIndex& index = m_history->Index();
-    const std::vector<std::uint32_t>& order = index.Order(static_cast<RecordKey>(m_sortColumn - 1));
-    if (order.empty()) {
-        return;  // the same as the start's
-    }
-    if (m_count == index.Records().size()) {
-        m_filtered = {};
-        m_rows = order;  // every record
-        return;
-    }
-    // The range's part of the column's order: one pass over it, no sort.
-    m_filtered.clear();
-    m_filtered.reserve(m_count);
-    for (const std::uint32_t position : order) {
-        if (position - m_first < m_count) {  // from m_first to before m_first + m_count
-            m_filtered.push_back(position);
+    if (m_sortColumn > kStart && m_sortColumn < kColumns) {
+        const CTrafficIndex& index = m_history->Index();
+        const std::vector<std::uint32_t>& order =
+            index.Order(static_cast<RecordKey>(m_sortColumn - 1));
+        if (!order.empty() && m_count < index.Records().size()) {
+            // The range's part of the column's order: one pass over it, no sort.
+            m_filtered.clear();
+            m_filtered.reserve(m_count);
+            for (const std::uint32_t position : order) {
+                if (position - m_first < m_count) {  // from m_first to before m_first + m_count
+                    m_filtered.push_back(position);
+                }
+            }
+            m_rows = m_filtered;
+            return;
         }
+        m_rows = order;  // every record, or empty: the start's order
     }
-    m_rows = m_filtered;
+    m_filtered = {};
 }
 
 const TrafficRecord& CHistoryWindow::RecordAt(std::size_t row) const {
     if (row >= m_count) {
-        return *m_running;
+        return *m_history->Running();
     }
     const std::size_t at = m_bDescending ? m_count - 1 - row : row;
     return m_history->Index().Records()[m_rows.empty() ? m_first + at : m_rows[at]];
@@ -409,14 +399,15 @@ void CHistoryWindow::MakeChart(std::uint32_t from, std::uint32_t to) {
     }
     const auto add = [&](std::uint32_t day, std::uint64_t received, std::uint64_t sent) {
         DayTraffic& bar = bars[bucket(day)];
-        bar.received = Plus(bar.received, received);
-        bar.sent = Plus(bar.sent, sent);
+        bar.received += received;
+        bar.sent += sent;
     };
     for (const DayTraffic& day : m_history->Index().DaysBetween(from, to)) {
         add(day.day, day.received, day.sent);
     }
-    if (m_running) {
-        add(DayOf(m_running->ftStart), m_running->dwReceived, m_running->dwSent);
+    if (m_bRunningShown) {
+        const TrafficRecord& running = *m_history->Running();
+        add(DayOf(running.ftStart), running.dwReceived, running.dwSent);
     }
 
     m_chart = {};

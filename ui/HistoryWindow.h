@@ -11,10 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "stores/TrafficIndex.h"
-
 class CTrafficHistory;
 struct HistoryReading;
+struct TrafficRecord;
 
 // A day of the calendar (proleptic Gregorian).
 struct CalendarDay {
@@ -98,13 +97,14 @@ class CHistoryWindow {
     static const char* Title(int column);
     // Numbers stand at the right of their column, under a header that stands there too.
     static bool IsNumber(int column);
+    // Descending is the ascending order turned round, equal values too (newest first).
     void Sort(int column, bool descending);
     int SortColumn() const { return m_sortColumn; }
     bool SortDescending() const { return m_bDescending; }
 
     // The range's records in the sort order, then the running connection if it started in the
     // range: its end reads "(running)", its duration and bytes are those so far.
-    std::size_t RowCount() const { return m_count + (m_running ? 1 : 0); }
+    std::size_t RowCount() const { return m_count + (m_bRunningShown ? 1 : 0); }
     std::string Cell(std::size_t row, int column) const;
     const TrafficRecord& RecordAt(std::size_t row) const;
 
@@ -141,7 +141,7 @@ class CHistoryWindow {
     // range's part of it in m_filtered); empty when that is the start's order.
     std::span<const std::uint32_t> m_rows;
     std::vector<std::uint32_t> m_filtered;
-    std::optional<TrafficRecord> m_running;  // when it started in the range
+    bool m_bRunningShown = false;  // the history's running connection: it started in the range
     std::string m_totalDownloaded;
     std::string m_totalUploaded;
     HistoryChart m_chart;

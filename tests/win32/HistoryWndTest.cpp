@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "stores/TrafficHistory.h"
 #include "stores/win32/KnownFolders.h"
 #include "tests/win32/DesktopProbe.h"
+#include "tests/win32/RunningConnection.h"
 #include "ui/win32/ResourceIds.h"
 #include "ui/win32/Win32HistoryWnd.h"
 
@@ -41,10 +41,10 @@ class Win32HistoryWndTest : public ::testing::Test {
         CWin32HistoryWnd::Register(::GetModuleHandleW(nullptr));
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << kHistory;
-        FreeTrafficHistory();
+        ForgetTrafficHistory();
     }
     ~Win32HistoryWndTest() override {
-        FreeTrafficHistory();
+        ForgetTrafficHistory();
         std::filesystem::remove(file);
     }
 
@@ -93,9 +93,9 @@ TEST_F(Win32HistoryWndTest, TheRunningConnectionIsTheLastRowAndCountsInTheTotals
     CWin32HistoryWnd window(::GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(Open(window));
     const HWND list = ::GetDlgItem(window.Window(), IDC_HISTORY_LIST);
-    // 6 December 2026, 10:00 to 11:30, as the window's clock gave them.
-    const TrafficRecord running{{2385924096, 31294824}, {551349248, 31294837}, 2046820352, 0};
-    GetTrafficHistory().SetRunning(running);
+    // 6 December 2026, 10:00 to 11:30, as the window's clock gave them; 1952 MB received.
+    SetRunningConnection((std::uint64_t{31294824} << 32) + 2385924096,
+                         (std::uint64_t{31294837} << 32) + 551349248, 2046820352, 0);
     Pump(window);
     ASSERT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(CellText(list, 2, 0), L"2026-12-06 10:00:00");
@@ -103,7 +103,7 @@ TEST_F(Win32HistoryWndTest, TheRunningConnectionIsTheLastRowAndCountsInTheTotals
     EXPECT_EQ(CellText(list, 2, 2), L"01:30:00");
     EXPECT_EQ(CellText(list, 2, 3), L"1952.00 MB");
     EXPECT_EQ(ControlText(window.Window(), IDC_HISTORY_DOWNLOADED), "Total Downloaded : 1.91 GB");
-    GetTrafficHistory().SetRunning(std::nullopt);
+    EndRunningConnection();
     Pump(window);
     EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
     EXPECT_EQ(ControlText(window.Window(), IDC_HISTORY_DOWNLOADED), "Total Downloaded : 4.00 MB");

@@ -98,9 +98,9 @@ void PaintChart(HDC dc, const RECT& client, HFONT font, const HistoryChart& char
             if (!bar.label.empty()) {
                 // The labelled bars stand far enough apart for their labels (HistoryChart).
                 const int middle = plot.left + static_cast<int>((i + 0.5) * slot);
-                const std::wstring label = Wide(bar.label);
-                const int half = TextWidth(dc, label) / 2 + 1;
-                DrawText(dc, label,
+                const std::wstring text = Wide(bar.label);
+                const int half = TextWidth(dc, text) / 2 + 1;
+                DrawText(dc, text,
                          {middle - half, plot.bottom + 4, middle + half, plot.bottom + 4 + line},
                          DT_CENTER);
             }
