@@ -31,54 +31,89 @@ std::uint64_t KeyOf(const TrafficRecord& record, RecordKey key) {
     }
 }
 
-// The positions of the records in the key's order, equal keys by position; empty when that is
-// the positions' own order, or when a stop request came. A radix sort of (key, position) pairs,
-// a byte a pass, that passes over the bytes all keys share (the high bytes of small counts, of
-// times within a few years): a few passes over the records instead of a comparison sort's
-// many scattered ones.
-std::vector<std::uint32_t> OrderBy(const std::vector<TrafficRecord>& records, RecordKey key,
-                                   const std::stop_token& stop) {
-    struct Keyed {
-        std::uint64_t key;
-        std::uint32_t position;
-    };
-    constexpr int kBytes = 8;
-    const std::size_t count = records.size();
-    std::vector<Keyed> items(count);
-    std::array<std::array<std::size_t, 256>, kBytes> counts{};
-    bool ordered = true;
-    for (std::size_t i = 0; i < count; ++i) {
-        items[i] = {KeyOf(records[i], key), static_cast<std::uint32_t>(i)};
-        ordered = ordered && (i == 0 || items[i - 1].key <= items[i].key);
-        for (int byte = 0; byte < kBytes; ++byte) {
-            ++counts[byte][(items[i].key >> (8 * byte)) & 0xFF];
+// The positions of records in the order of a key, equal keys by position: a radix sort of
+// (key, position) pairs, 11 bits a pass, that passes over the digits all keys share (the high
+// bits of small counts, of times within a few years): a few passes over the records instead of a
+// comparison sort's many scattered ones. A pair is one 64-bit word when the keys span at most
+// 32 bits (as a History's durations and counts usually do), else two. Its two buffers serve one
+// key after the other: fresh pages cost more than the passes.
+class COrdering {
+  public:
+    // Empty when the order is the positions' own, or when a stop request came.
+    std::vector<std::uint32_t> By(const std::vector<TrafficRecord>& records, RecordKey key,
+                                  const std::stop_token& stop) {
+        std::uint64_t lowest = UINT64_MAX;
+        std::uint64_t highest = 0;
+        bool ordered = true;
+        for (const TrafficRecord& record : records) {
+            const std::uint64_t value = KeyOf(record, key);
+            ordered = ordered && value >= highest;
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
         }
-    }
-    if (ordered) {
-        return {};
-    }
-    std::vector<Keyed> spare(count);
-    for (int byte = 0; byte < kBytes; ++byte) {
-        const auto digit = [byte](const Keyed& item) { return (item.key >> (8 * byte)) & 0xFF; };
-        if (counts[byte][digit(items[0])] == count) {
-            continue;  // every key has this byte: the pass would move nothing
-        }
-        if (stop.stop_requested()) {
+        if (ordered) {
             return {};
         }
-        std::array<std::size_t, 256> next{};
-        std::exclusive_scan(counts[byte].begin(), counts[byte].end(), next.begin(), std::size_t{0});
-        for (const Keyed& item : items) {
-            spare[next[digit(item)]++] = item;
-        }
-        items.swap(spare);
+        return highest - lowest <= UINT32_MAX ? Sort<1>(records, key, lowest, stop)
+                                              : Sort<2>(records, key, lowest, stop);
     }
-    spare = {};
-    std::vector<std::uint32_t> order(count);
-    std::transform(items.begin(), items.end(), order.begin(),
-                   [](const Keyed& item) { return item.position; });
-    return order;
-}
+
+  private:
+    static constexpr int kBits = 11;
+    static constexpr std::size_t kValues = std::size_t{1} << kBits;
+    static constexpr int kDigits = (64 + kBits - 1) / kBits;
+
+    // A pair in words words: key above position in one, or key and position.
+    template <std::size_t words>
+    std::vector<std::uint32_t> Sort(const std::vector<TrafficRecord>& records, RecordKey key,
+                                    std::uint64_t lowest, const std::stop_token& stop) {
+        const auto keyOf = [](const std::uint64_t* pair) {
+            return words == 1 ? pair[0] >> 32 : pair[0];
+        };
+        const auto digit = [](std::uint64_t value, int at) {
+            return static_cast<std::size_t>(value >> (kBits * at)) & (kValues - 1);
+        };
+        const std::size_t count = records.size();
+        m_pairs.resize(words * count);
+        m_spare.resize(words * count);
+        std::vector<std::array<std::size_t, kValues>> counts(kDigits);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t value = KeyOf(records[i], key) - lowest;
+            if constexpr (words == 1) {
+                m_pairs[i] = value << 32 | i;
+            } else {
+                m_pairs[2 * i] = value;
+                m_pairs[2 * i + 1] = i;
+            }
+            for (int at = 0; at < kDigits; ++at) {
+                ++counts[at][digit(value, at)];
+            }
+        }
+        for (int at = 0; at < kDigits; ++at) {
+            if (counts[at][digit(keyOf(m_pairs.data()), at)] == count) {
+                continue;  // every key has this digit: the pass would move nothing
+            }
+            if (stop.stop_requested()) {
+                return {};
+            }
+            std::array<std::size_t, kValues> next{};
+            std::exclusive_scan(counts[at].begin(), counts[at].end(), next.begin(), std::size_t{0});
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint64_t* pair = &m_pairs[words * i];
+                std::copy_n(pair, words, &m_spare[words * next[digit(keyOf(pair), at)]++]);
+            }
+            m_pairs.swap(m_spare);
+        }
+        std::vector<std::uint32_t> order(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            order[i] = static_cast<std::uint32_t>(m_pairs[words * i + words - 1]);
+        }
+        return order;
+    }
+
+    std::vector<std::uint64_t> m_pairs;
+    std::vector<std::uint64_t> m_spare;
+};
 
 }  // namespace
 
@@ -93,8 +128,9 @@ CTrafficIndex::CTrafficIndex(std::vector<TrafficRecord> records, std::stop_token
     if (!std::is_sorted(m_records.begin(), m_records.end(), StartsBefore)) {
         std::stable_sort(m_records.begin(), m_records.end(), StartsBefore);
     }
+    COrdering ordering;
     for (std::size_t key = 0; key < kRecordKeys; ++key) {
-        m_orders[key] = OrderBy(m_records, static_cast<RecordKey>(key), stop);
+        m_orders[key] = ordering.By(m_records, static_cast<RecordKey>(key), stop);
     }
     for (const TrafficRecord& record : m_records) {
         const std::uint32_t day = DayOf(record.ftStart);
