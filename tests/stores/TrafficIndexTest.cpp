@@ -229,8 +229,10 @@ TEST(TrafficIndex, KeepsTheOrderOfEachColumnAsReadAndAsAdded) {
         ordered.Add({FILETIME{i * 100, 30}, FILETIME{i * 100 + 50, 30}, i, i});
     }
     EXPECT_TRUE(ordered.Order(RecordKey::End).empty());
+    EXPECT_TRUE(CTrafficIndex(ordered.Records()).Order(RecordKey::End).empty());
     ordered.Add({FILETIME{550, 30}, FILETIME{50, 31}, 0, 9});  // ends after the next one starts
     ordered.Add({FILETIME{600, 30}, FILETIME{650, 30}, 9, 9});
     expectOrders(ordered);
     EXPECT_FALSE(ordered.Order(RecordKey::End).empty());
+    expectOrders(CTrafficIndex(ordered.Records()));  // the same records as a reading finds them
 }
