@@ -389,7 +389,10 @@ TEST_F(HistoryWindowTest, TheRunningConnectionIsTheLastRowAndCountsInTheTotals) 
     EXPECT_EQ(Row(3)[2], "01:16:00");
     EXPECT_EQ(window->TotalDownloaded(), "Total Downloaded : 1.01 GB");
 
-    // A range without its start: not there.
+    // A range that ends on its start's day, and one that begins after it.
+    window->SetRange({2026, 12, 1}, {2026, 12, 4});
+    EXPECT_EQ(window->RowCount(), 3u);
+    EXPECT_EQ(Row(2)[1], "(running)");
     window->SetRange({2026, 12, 5}, {2026, 12, 31});
     EXPECT_EQ(window->RowCount(), 1u);
     EXPECT_EQ(window->TotalDownloaded(), "Total Downloaded : 3.00 MB");
