@@ -214,9 +214,10 @@ void CHistoryWnd::ShowChart() {
     auto* barAxis = new QBarCategoryAxis;
     barAxis->append(categories);
     barAxis->setLabelsVisible(false);
-    // A blank title in the labels' font keeps a line under the bars for them.
+    // An unseen title in the labels' font keeps a line under the bars for them.
     barAxis->setTitleFont(barAxis->labelsFont());
-    barAxis->setTitleText(" ");
+    barAxis->setTitleBrush(Qt::transparent);
+    barAxis->setTitleText("0");
     m_chart->addAxis(barAxis, Qt::AlignBottom);
     m_bars->attachAxis(barAxis);
     auto* sizeAxis = new QValueAxis;
