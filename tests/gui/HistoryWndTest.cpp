@@ -333,6 +333,9 @@ TEST_F(HistoryWndTest, TheChartsLabelsStandWholeUnderTheirBars) {
             }
             return {};
         };
+        // Laid out as the loop lays it out before it is drawn, the last chart's parts gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
         WaitFor(Chart(), &QChart::plotAreaChanged, [&] { return misplaced().empty(); });
         EXPECT_EQ(misplaced(), "");
     }

@@ -214,6 +214,7 @@ void CHistoryWnd::ShowChart() {
     auto* barAxis = new QBarCategoryAxis;
     barAxis->append(categories);
     barAxis->setLabelsVisible(false);
+    barAxis->setGridLineVisible(false);
     // An unseen title in the labels' font keeps a line under the bars for them.
     barAxis->setTitleFont(barAxis->labelsFont());
     barAxis->setTitleBrush(Qt::transparent);
