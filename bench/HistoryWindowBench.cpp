@@ -1,18 +1,22 @@
 // The History window (Qt, offscreen) over generated Histories of 1 000 to 10 000 000 records:
 // from its opening to its first picture with the list and chart of the default range (every
 // record), one step of the date range with its picture, a click on a column's header with its
-// picture, and a range step while so sorted. The "CPU" column is the window's thread, which the
-// benchmark is. (The memory is history_bench's figure and the whole program's in
-// scripts/bench-window.)
+// picture, and a range step while so sorted; the window left alone. The "CPU" column is the
+// window's thread, which the benchmark is. (The memory is history_bench's figure and the whole
+// program's in scripts/bench-window.)
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QTableView>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -125,6 +129,62 @@ BENCHMARK(BM_WindowRangeStepSorted)
     ->Arg(10'000'000)
     ->Iterations(6)
     ->Unit(benchmark::kMillisecond);
+
+// The window's thread's voluntary context switches so far: each one a sleep that a wake-up ends.
+long WindowThreadSwitches() {
+    std::ifstream status("/proc/thread-self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            return std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return 0;
+}
+
+// The window open, active and left alone, as a user leaves it over a thousand records: the CPU
+// time and the wake-ups of the window's thread over 10 s.
+void BM_WindowIdle(benchmark::State& state) {
+    UseHistory(1'000);
+    const auto window = OpenedWindow();
+    window->activateWindow();
+    QEventLoop active;
+    QTimer::singleShot(std::chrono::seconds(5), &active, &QEventLoop::quit);
+    const QMetaObject::Connection focus =
+        QObject::connect(qApp, &QApplication::focusChanged, &active, [&] {
+            if (QApplication::activeWindow() == window.get()) {
+                active.quit();
+            }
+        });
+    if (QApplication::activeWindow() != window.get()) {
+        active.exec();
+    }
+    QObject::disconnect(focus);
+    const auto seconds = std::chrono::seconds(10);
+    const auto cpu = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_THREAD, &usage);
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    };
+    double used = 0;
+    long switches = 0;
+    for (auto _ : state) {
+        const double cpuBefore = cpu();
+        const long switchesBefore = WindowThreadSwitches();
+        QEventLoop idle;
+        QTimer::singleShot(seconds, &idle, &QEventLoop::quit);
+        idle.exec();
+        used = cpu() - cpuBefore;
+        switches = WindowThreadSwitches() - switchesBefore;
+        state.SetIterationTime(static_cast<double>(seconds.count()));
+    }
+    state.counters["cpu_ms_per_30s"] = used / 1000 * 30 / static_cast<double>(seconds.count());
+    state.counters["wakeups_per_s"] =
+        static_cast<double>(switches) / static_cast<double>(seconds.count());
+    state.counters["focus_in_list"] =
+        QApplication::focusWidget() == window->findChild<QTableView*>("Records") ? 1 : 0;
+}
+BENCHMARK(BM_WindowIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
