@@ -396,11 +396,15 @@ TEST(QtWindow, EveryTextFitsItsControl) {
         }
     }
     EXPECT_GE(captionPixels, 9);
-    // A speed shows its figure; the unit below it is the window's own caption.
+    // A speed shows its figure; the unit below it is the window's own caption: kilobytes (1024
+    // bytes) per second.
+    for (const int unit : {IDC_RECV_UNIT, IDC_SEND_UNIT}) {
+        EXPECT_EQ(qobject_cast<QLabel*>(window.view.Control(unit))->text(), "KB/s") << unit;
+    }
     auto* speed = qobject_cast<CCustomStatic*>(window.view.Control(IDC_RECV_SPEED));
-    window.view.SetText(IDC_RECV_SPEED, "1220.7 kb/s");
+    window.view.SetText(IDC_RECV_SPEED, "1220.7 KB/s");
     EXPECT_EQ(speed->ShownLines(), QStringList{"1220.7"});
-    EXPECT_EQ(speed->toolTip(), "1220.7 kb/s");
+    EXPECT_EQ(speed->toolTip(), "1220.7 KB/s");
     EXPECT_GT(speed->Font().pixelSize(), captionPixels);
     // A long operator name: one line that ends in an ellipsis, the full name in the tooltip.
     auto* name = qobject_cast<CCustomStatic*>(window.view.Control(IDC_OPERATOR));
@@ -422,7 +426,7 @@ TEST(QtWindow, NothingOfAnEndedConnectionOrAGoneModemStaysOnView) {
     ASSERT_TRUE(window.WaitForApn());
     const auto connect = [&] {
         window.dlg->OnBnClickedConnect();
-        return window.WaitUntil([&] { return window.Text(IDC_RECV_SPEED).endsWith(" kb/s"); });
+        return window.WaitUntil([&] { return window.Text(IDC_RECV_SPEED).endsWith(" KB/s"); });
     };
     ASSERT_TRUE(connect());
     window.dlg->OnBnClickedConnect();
