@@ -140,6 +140,31 @@ TEST(QtWindow, TheDetailButtonTogglesTheFullForm) {
     EXPECT_EQ(window.view.WindowRect().height, shortHeight);
 }
 
+// Both forms on the screen (ctest runs this at 96 and at 192 pixels per inch, where the full
+// form is taller than the offscreen screen): the lower right corner 5 pixels inside the free
+// area's where the form fits, the title bar on the screen where it does not.
+TEST(QtWindow, BothFormsStayOnTheScreen) {
+    CQtWindowOnSimulator window("");
+    window.Start();
+    const QRect area = window.view.screen()->availableGeometry();
+    auto* advance = qobject_cast<QPushButton*>(window.view.Control(IDC_ADVANCE));
+    for (const char* form : {"short", "full", "short again"}) {
+        const QRect frame = window.view.frameGeometry();
+        const int fullHeight =
+            static_cast<int>(CMyUmbrixDlg::kFullHeight * window.view.DpiY() / 96);
+        const QRect full(frame.topLeft(), QSize(frame.width(), fullHeight));
+        EXPECT_GE(frame.left(), area.left()) << form;
+        EXPECT_GE(frame.top(), area.top()) << form;
+        if (full.height() + 5 <= area.height()) {
+            EXPECT_EQ(full.bottom(), area.bottom() - 5) << form;
+        } else {
+            EXPECT_EQ(frame.top(), area.top()) << form;
+        }
+        EXPECT_EQ(frame.right(), area.right() - 5) << form;
+        QTest::mouseClick(advance, Qt::LeftButton);
+    }
+}
+
 TEST(QtWindow, ControlsSitWhereTheTemplatePutsThemInTabOrder) {
     CQtWindowOnSimulator window("");
     const DialogUnits units = DialogUnits::ForDpi(window.view.DpiX(), window.view.DpiY());
