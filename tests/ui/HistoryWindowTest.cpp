@@ -277,8 +277,8 @@ TEST_F(HistoryWindowTest, TheChartLabelsEnoughBarsToReadWithShortTexts) {
         {{2024, 8, 1},
          {2028, 7, 31},
          48,
-         "5:2025 8:Apr 11:Jul 14:Oct 17:2026 20:Apr 23:Jul 26:Oct 29:2027 32:Apr 35:Jul 38:Oct "
-         "41:2028 44:Apr 47:Jul 2:Oct"},
+         "2:Oct 5:2025 8:Apr 11:Jul 14:Oct 17:2026 20:Apr 23:Jul 26:Oct 29:2027 32:Apr 35:Jul "
+         "38:Oct 41:2028 44:Apr 47:Jul"},
         {{2021, 1, 1},
          {2030, 12, 31},
          120,
