@@ -316,6 +316,10 @@ void CHistoryWindow::Sort(int column, bool descending) {
     m_changed(Change::Order);
 }
 
+// The columns after the start are the index's keys, in their order.
+static_assert(static_cast<int>(RecordKey::End) == CHistoryWindow::kEnd - 1 &&
+              static_cast<int>(RecordKey::Sent) == CHistoryWindow::kSent - 1);
+
 void CHistoryWindow::Order() {
     m_rows = {};
     if (m_sortColumn > kStart && m_sortColumn < kColumns) {
