@@ -90,8 +90,10 @@ class PppdTest : public ::testing::Test {
     // the installed peers file's link name while it runs. It keeps its arguments, its process id
     // and the password it reads from descriptor 3, writes the recorded log (and a line of its
     // own) to its standard error and then either waits to be hung up or exits with the given
-    // status. Asked to end (SIGTERM), it notes that in "ended"; SIGUSR1 adds a line to "answers".
-    std::string FakePppd(int exitStatus, int logLines, const std::string& lastLine = "") {
+    // status. Asked to end (SIGTERM), it notes that in "ended" (or, when it does not end when
+    // asked, ignores it); SIGUSR1 adds a line to "answers".
+    std::string FakePppd(int exitStatus, int logLines, const std::string& lastLine = "",
+                         bool endsWhenAsked = true) {
         const fs::path script = folder / "pppd";
         std::string text = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (folder / "args").string() +
                            "'\necho $$ > '" + (folder / "pid").string() + "'\necho $$ > '" +
@@ -113,8 +115,11 @@ class PppdTest : public ::testing::Test {
             text += std::string("echo '") + kRecordedLog[i] + "' >&2\n";
         }
         text += "echo '" + lastLine + "' >&2\n";
-        text += exitStatus < 0 ? "trap 'echo TERM >> \"" + (folder / "ended").string() +
-                                     "\"; exit 5' TERM\nwhile true; do sleep 0.05; done\n"
+        const std::string onTerm =
+            endsWhenAsked
+                ? "trap 'echo TERM >> \"" + (folder / "ended").string() + "\"; exit 5' TERM\n"
+                : "trap '' TERM\n";
+        text += exitStatus < 0 ? onTerm + "while true; do sleep 0.05; done\n"
                                : "exit " + std::to_string(exitStatus) + "\n";
         std::ofstream(script) << text;
         fs::permissions(script, fs::perms::owner_all);
@@ -131,18 +136,20 @@ class PppdTest : public ::testing::Test {
 
     // The backend with this pppd, the modem on /dev/ttyACM1 and the peers file installed; pppd's
     // pid files are in the test's folder.
-    std::unique_ptr<CPppdRas> InstalledRas(const std::string& pppd) {
+    std::unique_ptr<CPppdRas> InstalledRas(const std::string& pppd,
+                                           std::chrono::milliseconds endBound = kPppdEndBound) {
         return std::make_unique<CPppdRas>(
             folder, [](const std::string&) { return "/dev/ttyACM1"; }, pppd, InstalledPeers(),
-            folder);
+            folder, endBound);
     }
 
     // The installed backend with this pppd, its entry written and a dial started with the user
     // name "web" and this password; the reports collected afresh.
     std::unique_ptr<CPppdRas> Dialling(const std::string& pppd, std::atomic<HRASCONN>* handle,
-                                       const std::string& password = "pw") {
+                                       const std::string& password = "pw",
+                                       std::chrono::milliseconds endBound = kPppdEndBound) {
         g_reports.clear();
-        auto ras = InstalledRas(pppd);
+        auto ras = InstalledRas(pppd, endBound);
         EXPECT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
         EXPECT_EQ(ras->Dial({"QP-715", "", "", "web", password, ""}, Collect, handle), 0u);
         return ras;
@@ -600,6 +607,27 @@ TEST_F(PppdTest, PppdEndsWithTheProgramThatDialled) {
     ASSERT_TRUE(Ends(pppdProcess.Get()));
     EXPECT_EQ(ReadFile(folder / "ended"), "TERM\n");  // asked to end, as a hang-up does
     EXPECT_FALSE(fs::exists(PidFile()));
+}
+
+// A pppd that does not end when it is hung up (hung in a script, or on a modem that no longer
+// answers) is killed after the bound: the program's end, which waits for its links, does not wait
+// for it for ever.
+TEST_F(PppdTest, APppdThatDoesNotEndWhenHungUpIsKilledAfterTheBound) {
+    std::atomic<HRASCONN> handle{kNoRasConn};
+    auto ras = Dialling(FakePppd(-1, 11, "", false), &handle, "pw", 1s);
+    ASSERT_TRUE(Eventually([] { return Reports().size() == 8; }, 30s));
+    const pid_t pppdPid = std::stoi(ReadFile(PidFile()));
+    const CUniqueFd pppdProcess(static_cast<int>(::syscall(SYS_pidfd_open, pppdPid, 0)));
+    ASSERT_TRUE(pppdProcess.Valid());
+    ASSERT_TRUE(StillAnswers(pppdPid));
+
+    EXPECT_EQ(ras->HangUp(handle), 0u);
+    const bool ended = Ends(pppdProcess.Get());
+    EXPECT_TRUE(ended) << "pppd still runs after its hang-up";
+    if (!ended) {
+        ::kill(pppdPid, SIGKILL);  // so that the service can end
+    }
+    ras.reset();  // ends with its link's thread: returns once pppd is gone
 }
 
 // At its start the service ends a pppd that a run of ours left behind (its program and the
