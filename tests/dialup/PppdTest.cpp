@@ -662,6 +662,15 @@ TEST_F(PppdTest, ALeftoverPppdOfOursIsEndedAtTheNextStartAndNothingElse) {
         sigset_t term;
         sigemptyset(&term);
         sigaddset(&term, SIGTERM);
+        std::vector<std::string> args = {(folder / c.program).string()};
+        args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        std::string commandLine;  // as /proc shows it: each argument ended by a NUL
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+            commandLine += arg + '\0';
+        }
+        argv.push_back(nullptr);
         const pid_t standIn = ::fork();
         if (standIn == 0) {
             if (!c.ended) {
@@ -671,21 +680,16 @@ TEST_F(PppdTest, ALeftoverPppdOfOursIsEndedAtTheNextStartAndNothingElse) {
                 (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
                 ::_exit(127);
             }
-            std::vector<std::string> args = {(folder / c.program).string()};
-            args.insert(args.end(), c.arguments.begin(), c.arguments.end());
-            std::vector<char*> argv;
-            for (std::string& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         ASSERT_GT(standIn, 0);
-        // Its command line is in place once it runs the program.
+        // Until it runs the program with its arguments in place. Its name (comm) is not enough:
+        // the kernel sets it while it starts the program, before the arguments, and a start of
+        // the service in between would see a pppd without them.
         ASSERT_TRUE(Eventually(
             [&] {
-                return ReadFile("/proc/" + std::to_string(standIn) + "/comm") == c.program + "\n";
+                return ReadFile("/proc/" + std::to_string(standIn) + "/cmdline") == commandLine;
             },
             30s))
             << c.what;
@@ -694,9 +698,13 @@ TEST_F(PppdTest, ALeftoverPppdOfOursIsEndedAtTheNextStartAndNothingElse) {
         InstalledRas(unused);
         int status = 0;
         if (c.ended) {
-            EXPECT_TRUE(
-                Eventually([&] { return ::waitpid(standIn, &status, WNOHANG) == standIn; }, 30s))
-                << c.what;
+            const bool ended =
+                Eventually([&] { return ::waitpid(standIn, &status, WNOHANG) == standIn; }, 30s);
+            EXPECT_TRUE(ended) << c.what;
+            if (!ended) {
+                ::kill(standIn, SIGKILL);
+                ::waitpid(standIn, &status, 0);
+            }
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what;
             continue;
         }
