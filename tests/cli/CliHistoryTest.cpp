@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/TestPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
 

@@ -17,6 +17,7 @@
 #include "base/posix/UniqueFd.h"
 #include "modem/ModemEvents.h"
 #include "sim/SimulatorRegistry.h"
+#include "tests/TestPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
 #include "tests/support/SilentKeyring.h"

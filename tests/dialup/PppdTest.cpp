@@ -23,6 +23,7 @@
 #include "dialup/pppd/PppdProgress.h"
 #include "dialup/pppd/PppdRas.h"
 #include "sim/PseudoTerminal.h"
+#include "tests/TestPaths.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Files.h"
 

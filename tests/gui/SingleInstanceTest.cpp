@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "base/posix/PrivateFolder.h"
+#include "tests/TestPaths.h"
 #include "tests/gui/GuiWait.h"
 #include "tests/support/Files.h"
 #include "tests/support/OtherUser.h"

@@ -13,6 +13,7 @@
 #include "base/posix/UniqueFd.h"
 #include "modem/ModemFinder.h"
 #include "sim/devices/RunningSimulatorDevices.h"
+#include "tests/TestPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Files.h"

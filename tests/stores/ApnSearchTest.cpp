@@ -8,6 +8,7 @@
 
 #include "stores/ApnDocuments.h"
 #include "stores/ApnSearch.h"
+#include "tests/TestPaths.h"
 #include "tests/support/Files.h"
 
 namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/TestPaths.h"
 #include "tests/support/ChildProcess.h"
 
 // A session bus of its own for this test process, on which the Secret Service never answers
