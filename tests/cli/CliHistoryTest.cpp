@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/TestPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 

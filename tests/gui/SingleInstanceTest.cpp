@@ -7,11 +7,11 @@
 #include <QTimer>
 
 #include "base/posix/PrivateFolder.h"
-#include "tests/TestPaths.h"
 #include "tests/gui/GuiWait.h"
 #include "tests/support/Files.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/TestPaths.h"
 #include "ui/qt/SingleInstance.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include "base/posix/UniqueFd.h"
 #include "modem/ModemFinder.h"
 #include "sim/devices/RunningSimulatorDevices.h"
-#include "tests/TestPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Files.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/TestPaths.h"
 
 using namespace std::chrono_literals;
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/TestPaths.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestPaths.h"
 
 // A session bus of its own for this test process, on which the Secret Service never answers
 // (tests/support/silent-secret-service.py). Programs started afterwards inherit it.
