@@ -27,48 +27,13 @@ for tool in Xvfb xdotool dbus-run-session dbus-send dbus-update-activation-envir
 done
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-if [ -z "${KEYRING_TEST_INNER:-}" ]; then
-    scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
-    mkdir -p "$scratch/home" "$scratch/runtime"
-    chmod 700 "$scratch/runtime"
-    export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-    export KEYRING_TEST_INNER=1
-    # gcr's prompter, started by the bus, would first wait for an accessibility bus.
-    export NO_AT_BRIDGE=1
-    status=0
-    dbus-run-session -- "$0" "$@" || status=$?
-    exit "$status"
-fi
+# gcr's prompter, started by the bus, would first wait for an accessibility bus.
+export NO_AT_BRIDGE=1
+. "$here/desktop-session.sh"
+desktop_session "$0" "$@"
 
-pids=()
-trap 'kill -9 "${pids[@]}" 2>/dev/null || true' EXIT
-
-# Checks the condition every tenth of a second for up to 30 s (X and the bus offer the shell no
-# event to wait on); fails the test with the message when it never holds.
-wait_until() {
-    local message=$1
-    shift
-    for _ in $(seq 300); do
-        if "$@" >/dev/null 2>&1; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "FAILED: $message"
-    exit 1
-}
-fail() {
-    echo "FAILED: $1"
-    exit 1
-}
-running() { kill -0 "$1" 2>/dev/null; }
-ended() { ! running "$1"; }
 prompt() { xdotool search --onlyvisible --name '^Unlock Login Keyring$' | head -1; }
 prompted() { [ -n "$(prompt)" ]; }
-main_window() { xdotool search --onlyvisible --name '^Pelorin\.1\.0\.0$' | head -1; }
-has_window() { [ -n "$(main_window)" ]; }
 secrets() {
     dbus-send --session --print-reply --dest=org.freedesktop.secrets "$@"
 }
@@ -91,13 +56,7 @@ expect_end() {
     [ "$status" -eq 0 ] || fail "$what ended with $status"
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$XDG_RUNTIME_DIR/display" \
-    2>/dev/null &
-pids+=($!)
-wait_until "Xvfb starts" test -s "$XDG_RUNTIME_DIR/display"
-export DISPLAY=":$(cat "$XDG_RUNTIME_DIR/display")"
-# For the programs the bus starts: the keyring's prompter.
-dbus-update-activation-environment DISPLAY
+start_display
 
 # The login keyring with its password, as a desktop login leaves it unlocked.
 eval "$(printf pw | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
@@ -153,16 +112,7 @@ cli-cancel)
     echo "the password kept for this run only was told once"
     ;;
 window-exit)
-    mkfifo "$XDG_RUNTIME_DIR/to-host" "$XDG_RUNTIME_DIR/from-host"
-    "$here/sni-watcher.py" <"$XDG_RUNTIME_DIR/to-host" >"$XDG_RUNTIME_DIR/from-host" &
-    pids+=($!)
-    exec 5>"$XDG_RUNTIME_DIR/to-host" 6<"$XDG_RUNTIME_DIR/from-host"
-    answer() {
-        [ $# -eq 0 ] || echo "$*" >&5
-        read -r -t 30 line <&6 || fail "the host does not answer"
-        echo "$line"
-    }
-    [ "$(answer)" = ready ] || fail "the host does not start"
+    start_item_host
     "$manager" --simulate --profile "$profile" &
     program=$!
     pids+=("$program")

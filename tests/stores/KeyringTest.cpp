@@ -95,7 +95,7 @@ TEST(PasswordKeeper, TheLatestSaveReachesTheVaultAndOutranksAnOlderReading) {
     InstallAppProfile(nullptr, nullptr);
 }
 
-TEST(SecretServiceVault, AKeyringThatNeverAnswersEndsAtTheBoundOrWhenCancelled) {
+TEST(SecretServiceVault, AKeyringThatNeverAnswersEndsAtTheBoundOrWhenStopped) {
     CSilentKeyring keyring;
     ASSERT_TRUE(keyring.Ready());
     CSecretServiceVault bounded("qp715-silent", 300ms);
