@@ -68,6 +68,13 @@ bool CEHSxModem::Start(IModemEventTarget* pOwner) {
     return true;
 }
 
+void CEHSxModem::Stop() {
+    CModem::Stop();  // its stop ends a wait for the stored password, and the reader is gone
+    if (m_storedSettings.joinable()) {
+        m_storedSettings.join();
+    }
+}
+
 void CEHSxModem::Poll() {
     const int counter = g_nPollCounter.load();
     if (m_bSignalPolling && counter == 0) {

@@ -575,10 +575,17 @@ TEST_F(Cli, AKeyringThatNeverAnswersHoldsUpNeitherTheDialogueNorCtrlC) {
     ASSERT_NE(first.output.find("MODEM_EVENT_PASSWORD"), std::string::npos) << first.output;
     CSilentKeyring keyring;
     ASSERT_TRUE(keyring.Ready());
-    CChildProcess cli({QP715_CLI, "--simulate", "--profile", ProfileName()});
-    const std::string output = cli.ReadUntil("MODEM_EVENT_OPERATOR");
-    ASSERT_NE(output.find("MODEM_EVENT_OPERATOR"), std::string::npos) << output;
+    CChildProcess cli = StartCli({"--simulate", "--profile", ProfileName()});
     ASSERT_TRUE(keyring.WaitUntilAsked());
+    // The modem's reports come while the keyring still has not answered (it tells the user when
+    // its bound has passed); only the settings wait for the password.
+    for (const char* report :
+         {"MODEM_EVENT_OPERATOR", "MODEM_EVENT_NETWORK_TYPE", "MODEM_EVENT_SIGNAL_LEVEL"}) {
+        const std::string& output = cli.ReadUntil(report);
+        ASSERT_NE(output.find(report), std::string::npos) << output;
+        EXPECT_EQ(output.find("No keyring answered"), std::string::npos) << output;
+        EXPECT_EQ(output.find("MODEM_EVENT_APN"), std::string::npos) << output;
+    }
     // Far below the keyring's own bound.
     EXPECT_EQ(cli.EndWithin(SIGINT, std::chrono::seconds(10)), std::optional<int>(0));
 }
