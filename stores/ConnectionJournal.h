@@ -14,7 +14,8 @@ class CReplacedFile;
 // start, whenever its totals are given and a minute has passed, and at its end. A program that is
 // killed, crashes or loses power thus loses at most the last minute of a connection, never the
 // connection: the next start turns the journal into the record (RecoverConnectionJournals).
-// The file is a History line: start, the last time written as the end, received, sent.
+// The file is one History line with its line end: start, the last time written as the end,
+// received, sent; its name holds the start as well.
 class CConnectionJournal {
   public:
     explicit CConnectionJournal(
@@ -44,6 +45,8 @@ class CConnectionJournal {
 };
 
 // At a start: the journal of every connection that a program ended without its record (killed,
-// crashed, the power cut) becomes that record. Journals of running programs are left alone.
+// crashed, the power cut) becomes that record, unless the History already holds a record of its
+// start (the program ended between the record and the journal's removal). Journals of running
+// programs are left alone, and so is anything else so named that is no journal of ours.
 // Returns how many records were written.
 int RecoverConnectionJournals();

@@ -1,12 +1,17 @@
 // The running connection's journal beside the History: what it holds while the connection is
 // up, what becomes of it when the connection ends, and what the next start makes of one that a
-// killed program left behind.
+// killed program left behind (and of anything else so named).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <vector>
 
 #include "stores/ConnectionJournal.h"
@@ -156,4 +161,105 @@ TEST_F(ConnectionJournalTest, AFolderThatTakesNothingIsToldAtTheConnectionsStart
     fs::current_path(workingFolder);
     EXPECT_EQ(ReadFile(temp.Path() / ".tmp"), "the user's");
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 2);
+}
+
+// What a killed program, a cut write or someone else can leave in the History's folder under a
+// journal's name. A journal is one line of ours; anything else so named is passed by at once,
+// left where it is and never read, and the start goes on.
+TEST_F(ConnectionJournalTest, OnlyAJournalOfOursIsTakenAndNothingElseHoldsUpTheStart) {
+    fs::create_directories(Folder());
+    const std::string line = "31296433;3783544832;31296450;2769100800;7;8\r\n";
+    std::ofstream(Folder() / "Connection-1-1.journal") << line;  // a killed program's
+    struct Planted {
+        const char* what;
+        std::string name;
+        bool rootOnly;
+    };
+    const std::vector<Planted> planted = {
+        {"a FIFO, which an open without O_NONBLOCK waits on for a writer", "Connection-2-2.journal",
+         false},
+        {"a gibibyte, sparse, whose first line is a record", "Connection-3-3.journal", false},
+        {"a link to a journal", "Connection-4-4.journal", false},
+        {"a device that reads as empty", "Connection-5-5.journal", true},
+        {"another user's journal", "Connection-6-6.journal", true},
+        {"a FIFO named as a journal's temporary file", "Connection-7-7.journal.tmp", false},
+    };
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::mkfifo((Folder() / planted[0].name).c_str(), 0600), 0);
+    {
+        std::ofstream huge(Folder() / planted[1].name, std::ios::binary);
+        huge << line;
+    }
+    fs::resize_file(Folder() / planted[1].name, std::uint64_t{1} << 30);
+    std::ofstream(temp.Path() / "elsewhere") << line;
+    fs::create_symlink(temp.Path() / "elsewhere", Folder() / planted[2].name);
+    if (root) {
+        ASSERT_EQ(::mknod((Folder() / planted[3].name).c_str(), S_IFCHR | 0600, ::makedev(1, 3)),
+                  0);
+        std::ofstream(Folder() / planted[4].name) << line;
+        ASSERT_EQ(::chown((Folder() / planted[4].name).c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::mkfifo((Folder() / planted[5].name).c_str(), 0600), 0);
+
+    auto recovery = std::async(std::launch::async, [] { return RecoverConnectionJournals(); });
+    if (recovery.wait_for(60s) != std::future_status::ready) {
+        ADD_FAILURE() << "the start waited on a FIFO";
+        // A writer that comes and goes lets a waiting open return; the FIFOs are met one by one.
+        for (int round = 0; round < 60 && recovery.wait_for(1s) != std::future_status::ready;
+             ++round) {
+            for (const int at : {0, 5}) {
+                const int fd = ::open((Folder() / planted[at].name).c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(recovery.get(), 1);
+    EXPECT_EQ(History(), line);
+    for (const Planted& file : planted) {
+        SCOPED_TRACE(file.what);
+        if (file.rootOnly && !root) {
+            continue;
+        }
+        EXPECT_TRUE(fs::exists(fs::symlink_status(Folder() / file.name)));
+    }
+    EXPECT_EQ(ReadFile(temp.Path() / "elsewhere"), line);
+}
+
+// A journal counts only with its line end: one cut inside its last number would be a record with
+// a wrong count.
+TEST_F(ConnectionJournalTest, AJournalWithoutItsLineEndIsNoRecord) {
+    fs::create_directories(Folder());
+    std::ofstream(Folder() / "Connection-1-1.journal")
+        << "31296433;3783544832;31296450;2769100800;1048576;655";
+    std::ofstream(Folder() / "Connection-2-2.journal")
+        << "31296434;3783544832;31296450;2769100800;1048576;65536\r\n";
+    EXPECT_EQ(RecoverConnectionJournals(), 1);
+    EXPECT_EQ(History(), "31296434;3783544832;31296450;2769100800;1048576;65536\r\n");
+    EXPECT_TRUE(Others().empty());
+}
+
+// A program killed after its record reached the History and before its journal went leaves
+// both: the next start takes the journal as already recorded. A journal whose connection the
+// History lacks is recorded all the same, whatever other records the History holds.
+TEST_F(ConnectionJournalTest, AJournalWhoseRecordTheHistoryHoldsIsNotRecordedAgain) {
+    fs::create_directories(Folder());
+    // The record as the connection's end wrote it, after years of records (more than the start
+    // reads back); the journal still holds the connection as it stood at its last replacement.
+    std::string before;
+    for (std::uint32_t day = 0; before.size() < 256 * 1024; ++day) {
+        before += TrafficRecordLine({{0, 31200000 + day * 200}, {0, 31200001 + day * 200}, 1, 2}) +
+                  "\r\n";
+    }
+    const std::string recorded = "31296433;3783544832;31296450;2769100800;7340032;1048576\r\n";
+    const std::string later = "31296440;0;31296441;0;3;4\r\n";
+    std::ofstream(Folder() / "History", std::ios::binary) << before << recorded;
+    std::ofstream(Folder() / "Connection-31296433-1.journal")
+        << "31296433;3783544832;31296449;2769100800;5242880;786432\r\n";
+    std::ofstream(Folder() / "Connection-31296440-2.journal") << later;
+
+    EXPECT_EQ(RecoverConnectionJournals(), 1);
+    EXPECT_EQ(History(), before + recorded + later);
+    EXPECT_TRUE(Others().empty());
 }
