@@ -147,11 +147,7 @@ void CMyUmbrixDlg::OnRasConnected() {
     m_view.SetText(IDC_CONNECT, "Disconnect");
     SetStatus("Connected");
     m_view.EnableControl(IDC_CONNECT, true);
-    m_stConnectStart = GetLocalTime();
-    m_dwBytesReceived = 0;
-    m_dwBytesSent = 0;
-    m_bConnectionOpen = true;
-    m_journal.Begin(m_stConnectStart);
+    m_connection.Open(GetLocalTime());
     SaveWorkingApn();
 }
 
@@ -204,15 +200,13 @@ void CMyUmbrixDlg::ShowRasError(unsigned error) {
 }
 
 void CMyUmbrixDlg::EndTrafficRecord() {
-    if (!m_bConnectionOpen) {
+    if (!m_connection.IsOpen()) {
         return;
     }
-    m_bConnectionOpen = false;
     // No speed is left standing from a connection that is gone.
     m_view.SetText(IDC_RECV_SPEED, kNoSpeed);
     m_view.SetText(IDC_SEND_SPEED, kNoSpeed);
-    m_stConnectEnd = GetLocalTime();
-    m_journal.Record(m_stConnectStart, m_stConnectEnd, m_dwBytesReceived, m_dwBytesSent);
+    m_connection.End(GetLocalTime());
 }
 
 bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
@@ -223,7 +217,7 @@ bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
         case MODEM_EVENT_RECV_SPEED:
         case MODEM_EVENT_SEND_SPEED:
             // A tick of the monitor that was under way when the connection ended shows nothing.
-            if (m_bConnectionOpen) {
+            if (m_connection.IsOpen()) {
                 m_view.SetText(code == MODEM_EVENT_RECV_SPEED ? IDC_RECV_SPEED : IDC_SEND_SPEED,
                                FormatSpeed(value));
             }
@@ -232,11 +226,13 @@ bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
         case MODEM_EVENT_SEND_BYTES:
             // A negative total changes neither the text nor the total kept for the record.
             if (const auto text = FormatMegabytes(value)) {
-                const bool received = code == MODEM_EVENT_RECV_BYTES;
-                m_view.SetText(received ? IDC_RECEIVED : IDC_SENT, *text);
-                (received ? m_dwBytesReceived : m_dwBytesSent) = static_cast<std::uint64_t>(value);
-                if (m_bConnectionOpen) {
-                    m_journal.Update(m_dwBytesReceived, m_dwBytesSent);
+                const auto bytes = static_cast<std::uint64_t>(value);
+                if (code == MODEM_EVENT_RECV_BYTES) {
+                    m_view.SetText(IDC_RECEIVED, *text);
+                    m_connection.SetReceived(bytes);
+                } else {
+                    m_view.SetText(IDC_SENT, *text);
+                    m_connection.SetSent(bytes);
                 }
             }
             break;

@@ -20,7 +20,7 @@ TEST(TrafficHistoryFile, LivesInTheUsersLocalApplicationDataFolderNeverTheCurren
     FreeTrafficHistory();
     CTrafficHistory& history = GetTrafficHistory();
     EXPECT_EQ(history.File(), file);
-    history.AppendTrafficRecord(SYSTEMTIME{}, SYSTEMTIME{}, 5, 6);
+    history.AppendRecord({{}, {}, 5, 6});
     EXPECT_TRUE(fs::exists(file));
     EXPECT_FALSE(fs::exists(fs::current_path() / "History"));
     FreeTrafficHistory();
