@@ -93,9 +93,9 @@ void BM_Append(benchmark::State& state) {
     std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
     CTrafficHistory history(copy);
     history.LoadTrafficHistory();
-    SYSTEMTIME end = GetLocalTime();
+    const FILETIME end = FileTimeOf(GetLocalTime());
     for (auto _ : state) {
-        history.AppendTrafficRecord(end, end, 1048576, 65536);
+        history.AppendRecord({end, end, 1048576, 65536});
     }
     std::filesystem::remove(copy);
 }

@@ -40,12 +40,6 @@ bool CTrafficHistory::FileChanged() const {
     return !m_loaded || StampOf(m_file) != m_expected;
 }
 
-bool CTrafficHistory::AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end,
-                                          std::uint64_t received, std::uint64_t sent) {
-    // An invalid time is kept as zero.
-    return AppendRecord({FileTimeOf(start), FileTimeOf(end), received, sent});
-}
-
 bool CTrafficHistory::AppendRecord(const TrafficRecord& record) {
     const std::optional<Appended> appended = AppendLine(m_file, TrafficRecordLine(record));
     if (!appended) {

@@ -35,9 +35,8 @@ class CTrafficHistory {
     // Adds the record to the list and, in one write, to the end of the file. Nothing already in
     // the file is lost: a last line without a line break is ended first. A record that the file
     // cannot take (no folder, a full disk) leaves the file as it was and stays in the list only;
-    // the user is told once (UserNotice::HistoryNotWritten). True when the file took it.
-    bool AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end, std::uint64_t received,
-                             std::uint64_t sent);
+    // the user is told once (UserNotice::HistoryNotWritten). True when the file took it. A
+    // connection's record comes through its journal (CRunningConnection).
     bool AppendRecord(const TrafficRecord& record);
 
     // The records read and added, by start, with their day sums.

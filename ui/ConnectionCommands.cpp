@@ -148,11 +148,7 @@ void CMyUmbrixDlg::OnRasConnected() {
     m_view.SetText(IDC_CONNECT, "Disconnect");
     SetStatus("Connected");
     m_view.EnableControl(IDC_CONNECT, true);
-    m_stConnectStart = GetLocalTime();
-    m_dwBytesReceived = 0;
-    m_dwBytesSent = 0;
-    m_bConnectionOpen = true;
-    m_journal.Begin(m_stConnectStart);
+    m_connection.Open(GetLocalTime());
     ShowRunningConnection();
     SaveWorkingApn();
 }
@@ -206,25 +202,18 @@ void CMyUmbrixDlg::ShowRasError(unsigned error) {
 }
 
 void CMyUmbrixDlg::EndTrafficRecord() {
-    if (!m_bConnectionOpen) {
+    if (!m_connection.IsOpen()) {
         return;
     }
-    m_bConnectionOpen = false;
     // No speed is left standing from a connection that is gone.
     m_view.SetText(IDC_RECV_SPEED, kNoSpeed);
     m_view.SetText(IDC_SEND_SPEED, kNoSpeed);
-    m_stConnectEnd = GetLocalTime();
+    m_connection.End(GetLocalTime());
     ShowRunningConnection();  // none: its record takes its place
-    m_journal.Record(m_stConnectStart, m_stConnectEnd, m_dwBytesReceived, m_dwBytesSent);
 }
 
 void CMyUmbrixDlg::ShowRunningConnection() {
-    std::optional<TrafficRecord> running;
-    if (m_bConnectionOpen) {
-        running = TrafficRecord{FileTimeOf(m_stConnectStart), FileTimeOf(GetLocalTime()),
-                                m_dwBytesReceived, m_dwBytesSent};
-    }
-    GetTrafficHistory().SetRunning(running);
+    GetTrafficHistory().SetRunning(m_connection.SoFar(GetLocalTime()));
 }
 
 bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
@@ -235,7 +224,7 @@ bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
         case MODEM_EVENT_RECV_SPEED:
         case MODEM_EVENT_SEND_SPEED:
             // A tick of the monitor that was under way when the connection ended shows nothing.
-            if (m_bConnectionOpen) {
+            if (m_connection.IsOpen()) {
                 m_view.SetText(code == MODEM_EVENT_RECV_SPEED ? IDC_RECV_SPEED : IDC_SEND_SPEED,
                                FormatSpeed(value));
             }
@@ -244,11 +233,15 @@ bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
         case MODEM_EVENT_SEND_BYTES:
             // A negative total changes neither the text nor the total kept for the record.
             if (const auto text = FormatMegabytes(value)) {
-                const bool received = code == MODEM_EVENT_RECV_BYTES;
-                m_view.SetText(received ? IDC_RECEIVED : IDC_SENT, *text);
-                (received ? m_dwBytesReceived : m_dwBytesSent) = static_cast<std::uint64_t>(value);
-                if (m_bConnectionOpen) {
-                    m_journal.Update(m_dwBytesReceived, m_dwBytesSent);
+                const auto bytes = static_cast<std::uint64_t>(value);
+                if (code == MODEM_EVENT_RECV_BYTES) {
+                    m_view.SetText(IDC_RECEIVED, *text);
+                    m_connection.SetReceived(bytes);
+                } else {
+                    m_view.SetText(IDC_SENT, *text);
+                    m_connection.SetSent(bytes);
+                }
+                if (m_connection.IsOpen()) {
                     ShowRunningConnection();
                 }
             }

@@ -7,8 +7,7 @@
 
 #include "modem/DeviceList.h"
 #include "modem/EHSxModem.h"
-#include "stores/ConnectionJournal.h"
-#include "stores/FileTime.h"
+#include "stores/RunningConnection.h"
 #include "ui/MessageLoop.h"
 #include "ui/TrayIcon.h"
 #include "ui/UmbrixView.h"
@@ -78,13 +77,12 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     static constexpr int kFullHeight = 475;
     static constexpr int kShortHeight = 245;
 
-    std::uint64_t m_dwBytesReceived = 0;
-    std::uint64_t m_dwBytesSent = 0;
     bool m_bMouseTracking = false;
     bool m_bAutoConnectPending = false;
     std::unique_ptr<CEHSxModem> m_pModem;
-    SYSTEMTIME m_stConnectStart;
-    SYSTEMTIME m_stConnectEnd;
+    // The connection that reached RASCS_Connected and has no History record yet: its start, its
+    // totals, and its record as it stands, kept on disk against a crash until it is written.
+    CRunningConnection m_connection;
     std::unique_ptr<CTrayIcon> m_pTrayIcon;
     float m_fScaleX = 1;
     float m_fScaleY = 1;
@@ -160,10 +158,6 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     bool m_bAutoHideAfterModal = false;
     // The modem is gone or none was found: the tooltip says so.
     bool m_bNoModem = false;
-    // A connection reached RASCS_Connected and has no traffic record yet.
-    bool m_bConnectionOpen = false;
-    // Its record as it stands, kept on disk against a crash until the record is written.
-    CConnectionJournal m_journal;
     // The modem object in use: its dial-up port (for its removal notice), whether it was started
     // with the PIN, whether it has said anything since the last reconnect step, and whether its
     // APN search has ended without an APN.

@@ -140,8 +140,8 @@ TEST_F(HistoryWndTest, ShowAllAskedWhileTheFileIsReadSpansItOnceRead) {
 TEST_F(HistoryWndTest, ARecordAddedWhileTheWindowIsOpenShowsOnceAtOnce) {
     window->SetRange(QDate(2026, 12, 1), QDate(2026, 12, 31));
     const auto before = Column(0).size();
-    GetTrafficHistory().AppendTrafficRecord(LocalTime(2026, 12, 6, 0), LocalTime(2026, 12, 6, 1),
-                                            1048576, 0);
+    GetTrafficHistory().AppendRecord(
+        ConnectionRecord(LocalTime(2026, 12, 6, 0), LocalTime(2026, 12, 6, 1), 1048576, 0));
     EXPECT_EQ(Column(0).size(), before + 1);
     EXPECT_EQ(Column(0)[3], "2026-12-06 00:00:00");
     EXPECT_EQ(Label("TotalDownloaded"), "Total Downloaded : 14.00 MB");

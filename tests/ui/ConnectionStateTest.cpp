@@ -63,8 +63,7 @@ struct Row {
     const char* tip = nullptr;  // the tray's tooltip afterwards, when the row says
 };
 
-// The connection's start as the row sets it, and what it reported before the act.
-constexpr SYSTEMTIME kStart{2024, 3, 0, 14, 9, 30, 15, 0};
+// What the connection reported before the act.
 constexpr std::int64_t kReceived = 3000000;
 constexpr std::int64_t kSent = 1000;
 constexpr std::int64_t kSpeed = 48000;
@@ -481,11 +480,14 @@ TEST(ConnectionState, EveryTransition) {
         g_bRasDialing = 0;
         g_bRasConnected = 0;
         g_hRasConn = kNoRasConn;
+        std::uint64_t upFrom = 0;  // when the connection came up, within the window's clock
+        std::uint64_t upTo = 0;
         if (row.up) {
             g_bRasConnected = 1;  // as the dial's notifier leaves it
             g_hRasConn = 1;
+            upFrom = TicksOf(GetLocalTime());
             window.OnRasDialEvent(RASCS_Connected, 0);
-            window.m_stConnectStart = kStart;
+            upTo = TicksOf(GetLocalTime());
             window.OnModemEvent(MODEM_EVENT_RECV_BYTES, kReceived, std::nullopt);
             window.OnModemEvent(MODEM_EVENT_SEND_BYTES, kSent, std::nullopt);
             window.OnModemEvent(MODEM_EVENT_RECV_SPEED, kSpeed, std::nullopt);
@@ -546,7 +548,8 @@ TEST(ConnectionState, EveryTransition) {
         const auto& records = GetTrafficHistory().Records();
         ASSERT_EQ(records.size() - recordsBefore, static_cast<std::size_t>(row.records));
         if (row.records == 1) {
-            EXPECT_EQ(FileTimeTicks(records.back().ftStart), TicksOf(kStart));
+            EXPECT_GE(FileTimeTicks(records.back().ftStart), upFrom);
+            EXPECT_LE(FileTimeTicks(records.back().ftStart), upTo);
             EXPECT_GE(FileTimeTicks(records.back().ftEnd), before);
             EXPECT_LE(FileTimeTicks(records.back().ftEnd), TicksOf(GetLocalTime()));
             EXPECT_EQ(records.back().dwReceived, static_cast<std::uint64_t>(kReceived));

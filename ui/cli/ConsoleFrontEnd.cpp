@@ -52,7 +52,7 @@ int CConsoleFrontEnd::Run() {
     CloseModem();
     // Print what the close posted (the end of a connection).
     m_loop.DispatchPending(handler);
-    EndTrafficRecord();
+    m_connection.End(GetLocalTime());
     return m_exitStatus;
 }
 
@@ -155,7 +155,7 @@ void CConsoleFrontEnd::OnDeviceChange(unsigned event, const std::string& port) {
     if (event == DBT_DEVICEREMOVECOMPLETE && m_pModem &&
         (port == m_dataPort || port == m_pModem->GetPortName())) {
         // The modem went: its object goes too, and a new one is made when it comes back.
-        EndTrafficRecord();
+        m_connection.End(GetLocalTime());
         CloseModem();
     } else if (event == DBT_DEVICEARRIVAL && !m_pModem && m_options.port.empty()) {
         OpenModem(m_options.pin);
@@ -165,25 +165,15 @@ void CConsoleFrontEnd::OnDeviceChange(unsigned event, const std::string& port) {
 void CConsoleFrontEnd::FollowTrafficRecord(const WindowMessage& message) {
     if (message.message == WM_RASDIAL_EVENT) {
         if (message.code == RASCS_Connected && message.value == 0) {
-            m_bConnectionOpen = true;
-            m_connectStart = GetLocalTime();
-            m_received = 0;
-            m_sent = 0;
-            m_journal.Begin(m_connectStart);
+            m_connection.Open(GetLocalTime());
         } else if (message.code == RASCS_Disconnected || message.value != 0) {
-            EndTrafficRecord();
+            m_connection.End(GetLocalTime());
         }
-    } else if (message.message == WM_MODEM_EVENT && m_bConnectionOpen && message.value >= 0 &&
-               (message.code == MODEM_EVENT_RECV_BYTES || message.code == MODEM_EVENT_SEND_BYTES)) {
-        (message.code == MODEM_EVENT_RECV_BYTES ? m_received : m_sent) =
-            static_cast<std::uint64_t>(message.value);
-        m_journal.Update(m_received, m_sent);
-    }
-}
-
-void CConsoleFrontEnd::EndTrafficRecord() {
-    if (m_bConnectionOpen) {
-        m_bConnectionOpen = false;
-        m_journal.Record(m_connectStart, GetLocalTime(), m_received, m_sent);
+    } else if (message.message == WM_MODEM_EVENT && message.value >= 0) {
+        if (message.code == MODEM_EVENT_RECV_BYTES) {
+            m_connection.SetReceived(static_cast<std::uint64_t>(message.value));
+        } else if (message.code == MODEM_EVENT_SEND_BYTES) {
+            m_connection.SetSent(static_cast<std::uint64_t>(message.value));
+        }
     }
 }

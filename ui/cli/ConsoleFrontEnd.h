@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "modem/EHSxModem.h"
-#include "stores/ConnectionJournal.h"
+#include "stores/RunningConnection.h"
 #include "ui/MessageLoop.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/PinInput.h"
@@ -36,7 +36,6 @@ class CConsoleFrontEnd {
     // The connection's History record, as the window keeps it: begun when the connection comes
     // up, its totals followed, written once when it ends, whichever way.
     void FollowTrafficRecord(const WindowMessage& message);
-    void EndTrafficRecord();
 
     // Starts the modem again with the PIN it asked for: the one given, else one typed on the
     // terminal.
@@ -53,9 +52,5 @@ class CConsoleFrontEnd {
     std::string m_userName;
     bool m_bPinUsed = false;
     int m_exitStatus = 0;
-    bool m_bConnectionOpen = false;
-    SYSTEMTIME m_connectStart;
-    std::uint64_t m_received = 0;
-    std::uint64_t m_sent = 0;
-    CConnectionJournal m_journal;
+    CRunningConnection m_connection;
 };
