@@ -122,7 +122,7 @@ void CMyUmbrixDlg::AutoConnect() {
         m_view.SetText(IDC_CONNECT, "Disconnect");
         SetStatus("Waiting");
         m_nConnectState = CONNSTATE_WAIT_SIGNAL;
-        m_pModem->m_bSignalPolling = 1;
+        m_pModem->SetSignalPolling(true);
         RestartReconnectTimer();
     }
 }
@@ -209,41 +209,59 @@ void CMyUmbrixDlg::EndTrafficRecord() {
     }
     m_bConnectionOpen = false;
     // No speed is left standing from a connection that is gone.
-    m_view.SetText(IDC_RECV_SPEED, kNoSpeed);
-    m_view.SetText(IDC_SEND_SPEED, kNoSpeed);
+    m_shownStatistics.recvSpeed.reset();
+    m_shownStatistics.sendSpeed.reset();
+    m_bStatisticsBehind = true;
+    ShowStatistics();
     m_stConnectEnd = GetLocalTime();
     m_journal.Record(m_stConnectStart, m_stConnectEnd, m_dwBytesReceived, m_dwBytesSent);
 }
 
-bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
-    switch (code) {
-        case MODEM_EVENT_DURATION:
-            m_view.SetText(IDC_DURATION, FormatDuration(value));
-            break;
-        case MODEM_EVENT_RECV_SPEED:
-        case MODEM_EVENT_SEND_SPEED:
-            // A tick of the monitor that was under way when the connection ended shows nothing.
-            if (m_bConnectionOpen) {
-                m_view.SetText(code == MODEM_EVENT_RECV_SPEED ? IDC_RECV_SPEED : IDC_SEND_SPEED,
-                               FormatSpeed(value));
-            }
-            break;
-        case MODEM_EVENT_RECV_BYTES:
-        case MODEM_EVENT_SEND_BYTES:
-            // A negative total changes neither the text nor the total kept for the record.
-            if (const auto text = FormatMegabytes(value)) {
-                const bool received = code == MODEM_EVENT_RECV_BYTES;
-                m_view.SetText(received ? IDC_RECEIVED : IDC_SENT, *text);
-                (received ? m_dwBytesReceived : m_dwBytesSent) = static_cast<std::uint64_t>(value);
-                if (m_bConnectionOpen) {
-                    m_journal.Update(m_dwBytesReceived, m_dwBytesSent);
-                }
-            }
-            break;
-        default:
-            return false;
+void CMyUmbrixDlg::OnStatistics(const ConnectionStatistics& statistics) {
+    ShownStatistics& shown = m_shownStatistics;
+    shown.duration = statistics.durationSeconds;
+    // A tick of the monitor that was under way when the connection ended shows no speed.
+    if (m_bConnectionOpen) {
+        shown.recvSpeed = statistics.recvSpeed;
+        shown.sendSpeed = statistics.sendSpeed;
     }
-    return true;
+    // A negative total changes neither the text nor the total kept for the record.
+    bool totals = false;
+    if (statistics.bytesReceived >= 0) {
+        shown.received = statistics.bytesReceived;
+        m_dwBytesReceived = static_cast<std::uint64_t>(statistics.bytesReceived);
+        totals = true;
+    }
+    if (statistics.bytesSent >= 0) {
+        shown.sent = statistics.bytesSent;
+        m_dwBytesSent = static_cast<std::uint64_t>(statistics.bytesSent);
+        totals = true;
+    }
+    if (totals && m_bConnectionOpen) {
+        m_journal.Update(m_dwBytesReceived, m_dwBytesSent);
+    }
+    m_bStatisticsBehind = true;
+    ShowStatistics();
+}
+
+void CMyUmbrixDlg::ShowStatistics() {
+    if (!m_bStatisticsBehind || !m_view.IsWindowShown() || m_view.IsMinimized()) {
+        return;
+    }
+    m_bStatisticsBehind = false;
+    const ShownStatistics& shown = m_shownStatistics;
+    if (shown.duration) {
+        m_view.SetText(IDC_DURATION, FormatDuration(*shown.duration));
+    }
+    m_view.SetText(IDC_RECV_SPEED, shown.recvSpeed ? FormatSpeed(*shown.recvSpeed) : kNoSpeed);
+    m_view.SetText(IDC_SEND_SPEED, shown.sendSpeed ? FormatSpeed(*shown.sendSpeed) : kNoSpeed);
+    const auto showTotal = [this](int id, const std::optional<std::int64_t>& total) {
+        if (total) {
+            m_view.SetText(id, *FormatMegabytes(*total));  // only totals of 0 and more are kept
+        }
+    };
+    showTotal(IDC_RECEIVED, shown.received);
+    showTotal(IDC_SENT, shown.sent);
 }
 
 void CMyUmbrixDlg::OnBnClickedApply() {

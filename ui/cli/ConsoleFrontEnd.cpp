@@ -173,10 +173,16 @@ void CConsoleFrontEnd::FollowTrafficRecord(const WindowMessage& message) {
         } else if (message.code == RASCS_Disconnected || message.value != 0) {
             EndTrafficRecord();
         }
-    } else if (message.message == WM_MODEM_EVENT && m_bConnectionOpen && message.value >= 0 &&
-               (message.code == MODEM_EVENT_RECV_BYTES || message.code == MODEM_EVENT_SEND_BYTES)) {
-        (message.code == MODEM_EVENT_RECV_BYTES ? m_received : m_sent) =
-            static_cast<std::uint64_t>(message.value);
+    } else if (message.message == WM_MODEM_EVENT && message.code == MODEM_EVENT_STATISTICS &&
+               m_bConnectionOpen) {
+        // A negative total is no total: the one kept stays.
+        const ConnectionStatistics& statistics = message.statistics;
+        if (statistics.bytesReceived >= 0) {
+            m_received = static_cast<std::uint64_t>(statistics.bytesReceived);
+        }
+        if (statistics.bytesSent >= 0) {
+            m_sent = static_cast<std::uint64_t>(statistics.bytesSent);
+        }
         m_journal.Update(m_received, m_sent);
     }
 }
