@@ -46,7 +46,6 @@ struct ConnectionStatistics {
     std::int64_t durationSeconds = 0;
     std::int64_t sendSpeed = 0;  // bytes per second
     std::int64_t recvSpeed = 0;  // bytes per second
-    bool operator==(const ConnectionStatistics&) const = default;
 };
 
 // Each figure of the statistics with its name, as the console prints them:
