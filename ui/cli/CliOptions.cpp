@@ -17,15 +17,16 @@ one line: the event's name and its value or text, for example
   MODEM_EVENT_NO_SIM
 
 The password event prints "<hidden>" in place of a non-empty password.
-See docs/cli.md for every line it prints.
+See )" QP715_DOC_DIR R"(/cli.md for every line it prints.
 
 Options:
   --port PATH             the modem's AT command port (default: find the modem)
   --simulate[=SCENARIO]   run against the built-in module simulator, with an
-                          optional scenario file (see docs/simulator.md)
+                          optional scenario file (see
+                          )" QP715_DOC_DIR R"(/simulator.md)
   --dialer pppd           with --simulate: dial through pppd on the simulator's
-                          data port (a scenario with a network-side, see
-                          docs/simulator.md) instead of the simulated dial-up
+                          data port (a scenario with a network-side, see there)
+                          instead of the simulated dial-up
   --data-port PATH        the modem's data port, for --connect (default: find it)
   --connect               dial the data connection once the APN settings are
                           known, print its progress and statistics, and hang
