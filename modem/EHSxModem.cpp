@@ -77,11 +77,16 @@ void CEHSxModem::Stop() {
 
 void CEHSxModem::Poll() {
     const int counter = g_nPollCounter.load();
-    if (m_bSignalPolling && counter == 0) {
+    if (SignalPolling() && counter == 0) {
         SendCommand("AT+CSQ\r\n");
     }
     g_nPollCounter = (counter + 1) % 5;
     AbandonOverdueCommand();
+}
+
+bool CEHSxModem::NeedsPoll() const {
+    // A command under way may have to be given up on.
+    return SignalPolling() || m_serial.HasCommands();
 }
 
 std::chrono::milliseconds CEHSxModem::LimitOf(const std::string& command) const {

@@ -28,6 +28,7 @@ class CEHSxModem : public CModem {
     bool Start(IModemEventTarget* pOwner) override;
     void Stop() override;
     void Poll() override;
+    bool NeedsPoll() const override;
     void OnResponseLine(const std::string& line) override;
 
     // Tries the next APN candidate of the network, or reports that none is left.

@@ -123,7 +123,7 @@ void CMyUmbrixDlg::AutoConnect() {
         m_view.SetText(IDC_CONNECT, "Disconnect");
         SetStatus("Waiting");
         m_nConnectState = CONNSTATE_WAIT_SIGNAL;
-        m_pModem->m_bSignalPolling = 1;
+        m_pModem->SetSignalPolling(true);
         RestartReconnectTimer();
     }
 }
@@ -206,8 +206,10 @@ void CMyUmbrixDlg::EndTrafficRecord() {
         return;
     }
     // No speed is left standing from a connection that is gone.
-    m_view.SetText(IDC_RECV_SPEED, kNoSpeed);
-    m_view.SetText(IDC_SEND_SPEED, kNoSpeed);
+    m_shownStatistics.recvSpeed.reset();
+    m_shownStatistics.sendSpeed.reset();
+    m_bStatisticsBehind = true;
+    ShowStatistics();
     m_connection.End(GetLocalTime());
     ShowRunningConnection();  // none: its record takes its place
 }
@@ -216,40 +218,51 @@ void CMyUmbrixDlg::ShowRunningConnection() {
     GetTrafficHistory().SetRunning(m_connection.SoFar(GetLocalTime()));
 }
 
-bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
-    switch (code) {
-        case MODEM_EVENT_DURATION:
-            m_view.SetText(IDC_DURATION, FormatDuration(value));
-            break;
-        case MODEM_EVENT_RECV_SPEED:
-        case MODEM_EVENT_SEND_SPEED:
-            // A tick of the monitor that was under way when the connection ended shows nothing.
-            if (m_connection.IsOpen()) {
-                m_view.SetText(code == MODEM_EVENT_RECV_SPEED ? IDC_RECV_SPEED : IDC_SEND_SPEED,
-                               FormatSpeed(value));
-            }
-            break;
-        case MODEM_EVENT_RECV_BYTES:
-        case MODEM_EVENT_SEND_BYTES:
-            // A negative total changes neither the text nor the total kept for the record.
-            if (const auto text = FormatMegabytes(value)) {
-                const auto bytes = static_cast<std::uint64_t>(value);
-                if (code == MODEM_EVENT_RECV_BYTES) {
-                    m_view.SetText(IDC_RECEIVED, *text);
-                    m_connection.SetReceived(bytes);
-                } else {
-                    m_view.SetText(IDC_SENT, *text);
-                    m_connection.SetSent(bytes);
-                }
-                if (m_connection.IsOpen()) {
-                    ShowRunningConnection();
-                }
-            }
-            break;
-        default:
-            return false;
+void CMyUmbrixDlg::OnStatistics(const ConnectionStatistics& statistics) {
+    ShownStatistics& shown = m_shownStatistics;
+    shown.duration = statistics.durationSeconds;
+    // A tick of the monitor that was under way when the connection ended shows no speed.
+    if (m_connection.IsOpen()) {
+        shown.recvSpeed = statistics.recvSpeed;
+        shown.sendSpeed = statistics.sendSpeed;
     }
-    return true;
+    // A negative total changes neither the text nor the total kept for the record.
+    bool totals = false;
+    if (statistics.bytesReceived >= 0) {
+        shown.received = statistics.bytesReceived;
+        m_connection.SetReceived(static_cast<std::uint64_t>(statistics.bytesReceived));
+        totals = true;
+    }
+    if (statistics.bytesSent >= 0) {
+        shown.sent = statistics.bytesSent;
+        m_connection.SetSent(static_cast<std::uint64_t>(statistics.bytesSent));
+        totals = true;
+    }
+    if (totals && m_connection.IsOpen()) {
+        ShowRunningConnection();
+    }
+    m_bStatisticsBehind = true;
+    ShowStatistics();
+}
+
+void CMyUmbrixDlg::ShowStatistics() {
+    if (!m_bStatisticsBehind || !m_view.IsWindowShown() || m_view.IsMinimized()) {
+        return;
+    }
+    m_bStatisticsBehind = false;
+    const ShownStatistics& shown = m_shownStatistics;
+    if (shown.duration) {
+        m_view.SetText(IDC_DURATION, FormatDuration(*shown.duration));
+    }
+    m_view.SetText(IDC_RECV_SPEED, shown.recvSpeed ? FormatSpeed(*shown.recvSpeed) : kNoSpeed);
+    m_view.SetText(IDC_SEND_SPEED, shown.sendSpeed ? FormatSpeed(*shown.sendSpeed) : kNoSpeed);
+    const auto showTotal = [this](int id, const std::optional<std::int64_t>& total) {
+        if (total) {
+            m_view.SetText(id, *FormatMegabytes(*total));  // only totals of 0 and more are kept
+        }
+    };
+    showTotal(IDC_RECEIVED, shown.received);
+    showTotal(IDC_SENT, shown.sent);
 }
 
 void CMyUmbrixDlg::OnBnClickedApply() {

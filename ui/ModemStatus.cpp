@@ -69,10 +69,6 @@ constexpr ModemTextField kModemTextFields[] = {
 
 void CMyUmbrixDlg::OnModemEvent(int code, std::int64_t value,
                                 const std::optional<std::string>& text) {
-    // The connection's statistics come from the monitor, not from the module's dialogue.
-    if (OnStatistics(code, value)) {
-        return;
-    }
     m_bModemHeard = true;
     for (const ModemTextField& field : kModemTextFields) {
         if (field.code == code) {

@@ -43,6 +43,8 @@ class CMyUmbrixDlg : public IUmbrixWindow {
 
     // The window's messages (dispatched by OnMessage, or called by the view).
     void OnModemEvent(int code, std::int64_t value, const std::optional<std::string>& text);
+    // MODEM_EVENT_STATISTICS: the figures of one tick of the connection monitor.
+    void OnStatistics(const ConnectionStatistics& statistics);
     void OnRasDialEvent(unsigned state, unsigned error);
     void OnDeviceChange(unsigned event, const std::string& port);
     void OnTimer(int id) override;
@@ -114,8 +116,9 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     // What a text event does beyond showing its text.
     void OnModemText(int code, const std::string& text);
     void OnSignalLevel(std::int64_t level);
-    // False when the code is not one of the connection's statistics.
-    bool OnStatistics(int code, std::int64_t value);
+    // Writes the connection's figures into the view if it is behind them and the window is in
+    // view: a hidden or minimised window lays out no texts, and catches up when it comes back.
+    void ShowStatistics();
     void OnPinRequired();
     void OnPukRequired();
     void OnRasConnected();
@@ -158,6 +161,18 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     bool m_bAutoHideAfterModal = false;
     // The modem is gone or none was found: the tooltip says so.
     bool m_bNoModem = false;
+    // The connection's figures as the view is to show them (ShowStatistics), and whether it
+    // shows them yet. A figure not reported yet leaves its text as it stands; the speeds show
+    // kNoSpeed while no connection is up.
+    struct ShownStatistics {
+        std::optional<std::int64_t> duration;
+        std::optional<std::int64_t> received;
+        std::optional<std::int64_t> sent;
+        std::optional<std::int64_t> recvSpeed;
+        std::optional<std::int64_t> sendSpeed;
+    };
+    ShownStatistics m_shownStatistics;
+    bool m_bStatisticsBehind = false;
     // The modem object in use: its dial-up port (for its removal notice), whether it was started
     // with the PIN, whether it has said anything since the last reconnect step, and whether its
     // APN search has ended without an APN.

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,54 @@ TEST(CliHistory, AConnectionIsRecordedOnceWithItsOwnTimesAndTotals) {
     EXPECT_GE(FileTimeTicks(records[0].ftEnd), FileTimeTicks(records[0].ftStart));
     EXPECT_LE(FileTimeTicks(records[0].ftEnd), after);
     EXPECT_EQ(DataFiles(data.Path()).size(), 1u);  // the History alone: no journal
+}
+
+// Each tick prints the connection's figures, and the connection's record holds the totals the
+// last tick printed.
+TEST(CliHistory, TheRecordHoldsTheTotalsTheLastTickPrinted) {
+    CTempFolder data;
+    ::setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+    const fs::path scenario = data.Path() / "scenario";
+    std::ofstream(scenario) << "rates 2097152 1048576 5000000000 4294967296\n";
+    CChildProcess cli({QP715_CLI, "--simulate=" + scenario.string(), "--connect", "--profile",
+                       TestScopedName("qp715-cli-test")});
+    std::size_t tick = 0;
+    for (int ticks = 0; ticks < 3; ++ticks) {
+        tick = cli.ReadUntil("MODEM_EVENT_RECV_SPEED", tick).find("MODEM_EVENT_RECV_SPEED", tick);
+        ASSERT_NE(tick, std::string::npos) << cli.ReadUntil("");
+        ++tick;
+    }
+    ::kill(cli.Pid(), SIGINT);
+    const std::string output = cli.ReadUntil("the end of its output");
+    EXPECT_EQ(cli.End(0), 0) << output;
+
+    // The last value of a figure printed before the connection's end.
+    const auto end = output.find("WM_RASDIAL_EVENT RASCS_Disconnected");
+    ASSERT_NE(end, std::string::npos) << output;
+    const auto last = [&](const std::string& name) -> std::string {
+        const auto at = output.rfind("\n" + name + " ", end);
+        if (at == std::string::npos) {
+            return {};
+        }
+        const auto value = at + name.size() + 2;
+        return output.substr(value, output.find('\n', value) - value);
+    };
+    const std::string received = last("MODEM_EVENT_RECV_BYTES");
+    const std::string sent = last("MODEM_EVENT_SEND_BYTES");
+    EXPECT_GT(std::stoll(received), 5000000000LL) << output;
+    EXPECT_GT(std::stoll(sent), 4294967296LL) << output;
+    EXPECT_NE(last("MODEM_EVENT_RECV_SPEED"), "") << output;
+    EXPECT_NE(last("MODEM_EVENT_SEND_SPEED"), "") << output;
+    // Start and end (two numbers each), then the totals received and sent.
+    const std::string history = ReadFile(data.Path() / "qp715-manager" / "History");
+    std::vector<std::string> fields;
+    std::stringstream line(history.substr(0, history.find('\r')));
+    for (std::string field; std::getline(line, field, ';');) {
+        fields.push_back(field);
+    }
+    ASSERT_EQ(fields.size(), 6u) << history;
+    EXPECT_EQ(fields[4], received);
+    EXPECT_EQ(fields[5], sent);
 }
 
 TEST(CliHistory, AConnectionOfAKilledRunIsRecordedAtTheNextStart) {

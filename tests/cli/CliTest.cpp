@@ -266,8 +266,14 @@ TEST(CliEventLine, NamesTheEventAndHidesThePassword) {
     };
     const Case cases[] = {
         {{WM_MODEM_EVENT, MODEM_EVENT_SIGNAL_LEVEL, 4, {}}, "MODEM_EVENT_SIGNAL_LEVEL 4"},
-        {{WM_MODEM_EVENT, MODEM_EVENT_RECV_BYTES, 5000000000, {}},
-         "MODEM_EVENT_RECV_BYTES 5000000000"},
+        // A tick of the connection monitor: a line per figure, each under its own name.
+        {WindowMessage(ConnectionStatistics{.bytesSent = 4294967296,
+                                            .bytesReceived = 5000000000,
+                                            .durationSeconds = 360000,
+                                            .sendSpeed = 48000,
+                                            .recvSpeed = 96000}),
+         "MODEM_EVENT_SEND_BYTES 4294967296\nMODEM_EVENT_RECV_BYTES 5000000000\n"
+         "MODEM_EVENT_DURATION 360000\nMODEM_EVENT_SEND_SPEED 48000\nMODEM_EVENT_RECV_SPEED 96000"},
         {{WM_MODEM_EVENT, MODEM_EVENT_OPERATOR, 0, "\"Telekom.de\""},
          "MODEM_EVENT_OPERATOR \"Telekom.de\""},
         {{WM_MODEM_EVENT, MODEM_EVENT_APN, 0, std::nullopt}, "MODEM_EVENT_APN"},

@@ -365,10 +365,10 @@ TEST(Dialogue, PollingAsksForTheSignalEveryFifthTick) {
     ASSERT_TRUE(h.StartModem());
     ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1"));
     EXPECT_TRUE(h.CommandsStartingWith("AT+CSQ").empty());
-    h.modem->m_bSignalPolling = 1;
+    h.modem->SetSignalPolling(true);
     ASSERT_TRUE(h.RunUntilCommand("AT+CSQ"));
     ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_SIGNAL_LEVEL 5"));
-    h.modem->m_bSignalPolling = 0;
+    h.modem->SetSignalPolling(false);
 }
 
 TEST(Dialogue, AnswersWithShortPausesInsideTheirLinesAreReadWhole) {

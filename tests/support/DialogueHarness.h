@@ -112,7 +112,10 @@ class CDialogueHarness {
         if (message.message == WM_APP) {
             return;  // a command reached the module
         }
-        if (message.message == WM_MODEM_EVENT) {
+        if (message.message == WM_MODEM_EVENT && message.code == MODEM_EVENT_STATISTICS) {
+            const auto figures = StatisticsTexts(message.statistics);
+            events.insert(events.end(), figures.begin(), figures.end());
+        } else if (message.message == WM_MODEM_EVENT) {
             events.push_back(EventText(message.code, message.value, message.text));
         } else {
             events.push_back("WM_RASDIAL_EVENT " + std::to_string(message.code) + " " +

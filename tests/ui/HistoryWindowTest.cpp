@@ -489,14 +489,17 @@ TEST(HistoryWindowRoad, TheRunningConnectionShowsWithTheWindowsTotalsUntilItsRec
         return received() != "0.00 MB" && history.RowCount() == 1 &&
                history.Cell(0, CHistoryWindow::kReceived) == received();
     }));
-    EXPECT_EQ(TicksOf(road.dlg->m_stConnectStart), FileTimeTicks(history.RecordAt(0).ftStart));
+    EXPECT_EQ(TicksOf(road.dlg->m_connection.Start()), FileTimeTicks(history.RecordAt(0).ftStart));
     EXPECT_EQ(history.Cell(0, CHistoryWindow::kEnd), "(running)");
     EXPECT_EQ(history.TotalDownloaded(), "Total Downloaded : " + received());
 
+    const std::uint64_t beforeEnd = TicksOf(GetLocalTime());
     road.dlg->OnBnClickedConnect();
     ASSERT_TRUE(road.RunUntilState(CONNSTATE_IDLE));
+    const std::uint64_t afterEnd = TicksOf(GetLocalTime());
     ASSERT_EQ(history.RowCount(), 1u);
-    EXPECT_EQ(FileTimeTicks(history.RecordAt(0).ftEnd), TicksOf(road.dlg->m_stConnectEnd));
+    EXPECT_GE(FileTimeTicks(history.RecordAt(0).ftEnd), beforeEnd);
+    EXPECT_LE(FileTimeTicks(history.RecordAt(0).ftEnd), afterEnd);
     EXPECT_NE(history.Cell(0, CHistoryWindow::kEnd), "(running)");
     EXPECT_EQ(history.Cell(0, CHistoryWindow::kReceived), received());
 }

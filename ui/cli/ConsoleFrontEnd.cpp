@@ -169,11 +169,14 @@ void CConsoleFrontEnd::FollowTrafficRecord(const WindowMessage& message) {
         } else if (message.code == RASCS_Disconnected || message.value != 0) {
             m_connection.End(GetLocalTime());
         }
-    } else if (message.message == WM_MODEM_EVENT && message.value >= 0) {
-        if (message.code == MODEM_EVENT_RECV_BYTES) {
-            m_connection.SetReceived(static_cast<std::uint64_t>(message.value));
-        } else if (message.code == MODEM_EVENT_SEND_BYTES) {
-            m_connection.SetSent(static_cast<std::uint64_t>(message.value));
+    } else if (message.message == WM_MODEM_EVENT && message.code == MODEM_EVENT_STATISTICS) {
+        // A negative total is no total: the one kept stays.
+        const ConnectionStatistics& statistics = message.statistics;
+        if (statistics.bytesReceived >= 0) {
+            m_connection.SetReceived(static_cast<std::uint64_t>(statistics.bytesReceived));
+        }
+        if (statistics.bytesSent >= 0) {
+            m_connection.SetSent(static_cast<std::uint64_t>(statistics.bytesSent));
         }
     }
 }
