@@ -414,6 +414,11 @@ TEST_F(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
          1,
          "qp715-cli: cannot open the modem port /dev/no-such-modem\n"},
         {{"--simulate=/no/such/scenario"}, 2, "qp715-cli: /no/such/scenario: cannot read"},
+        // The name becomes a file name: nothing that leads out of the settings' folder.
+        {{"--simulate", "--profile", "../x"},
+         2,
+         "qp715-cli: a profile name is 1 to 128 letters, digits, '-', '_' and '.', not starting "
+         "with '.'\n"},
         // This machine has no USB modem for discovery to find.
         {{}, 1, "qp715-cli: No Modem Found!!\n"},
     };

@@ -33,7 +33,7 @@ int CConsoleFrontEnd::Run() {
     const auto setUp = m_services.SetUp(services, m_loop, &error);
     if (setUp != CPlatformServices::SetUpResult::Ok) {
         m_err << "qp715-cli: " << error << "\n";
-        return setUp == CPlatformServices::SetUpResult::BadScenario ? 2 : 1;
+        return CPlatformServices::ExitStatus(setUp);
     }
     if (!m_services.RunningSimulatorPort().empty()) {
         m_err << "qp715-cli: using the running els62-sim on " << m_services.RunningSimulatorPort()
