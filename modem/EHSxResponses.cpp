@@ -222,6 +222,7 @@ void CEHSxModem::OnIccid(const std::string& line) {
     // Without the blank after the colon: older versions stored it, so stored values are
     // compared without theirs too.
     const std::string iccid = Trimmed(*field);
+    SendEvent(MODEM_EVENT_ICCID, iccid);
     IProfile& profile = AppProfile();
     if (profile.GetProfileInt(kSectionApn, kValuePass) == 1) {
         const std::string storedIccid = Trimmed(profile.GetProfileString(kSectionApn, kValueCcid));
