@@ -48,6 +48,18 @@ add_custom_target(manual-pages ALL DEPENDS ${manual_pages})
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES resources/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The documents that the programs' help texts and manual pages name, and the user guide with the
+# pictures it shows (those it links, read from the guide), as they are in docs/: their links
+# between each other hold there too. Not compressed, so that the guide shows its pictures.
+install(FILES docs/user-guide.md docs/cli.md docs/simulator.md docs/stores.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS docs/user-guide.md)
+file(READ docs/user-guide.md guide)
+string(REGEX MATCHALL "\\(images/[A-Za-z0-9_.-]+\\.png\\)" pictures "${guide}")
+list(REMOVE_DUPLICATES pictures)
+list(TRANSFORM pictures REPLACE "^\\((.*)\\)$" "docs/\\1")
+install(FILES ${pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR}/images)
+
 # Where udev and pppd read them. The udev rule goes into udev's folder under the prefix
 # (/usr/lib/udev/rules.d in the package); an administrator's copy in /etc/udev/rules.d overrides
 # it. pppd reads its peers only from /etc, whatever the prefix.
@@ -60,6 +72,10 @@ endif()
 
 if(NOT QP715_DEB_PACKAGE)
     return()
+endif()
+# The programs name their documents by the prefix they are built for.
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    message(FATAL_ERROR "The package installs into /usr: configure it with -DCMAKE_INSTALL_PREFIX=/usr")
 endif()
 
 # Only in the package: its changelog, and the binaries stripped as Debian strips them (CPack's
@@ -88,7 +104,7 @@ install(CODE "
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qp715-manager)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QP715_MAINTAINER}")

@@ -34,7 +34,9 @@ MNC 01) with a good signal, where any APN answers the ping.
 
 A scenario file sets the SIM, network, signal and its changes over time, which
 APNs answer the ping, latency, split answers, unsolicited reports, verbatim
-replies and unplugging. Its format is described in docs/simulator.md; in short:
+replies and unplugging. Every command is described in man els62-sim, and
+what the simulator answers in
+)" QP715_DOC_DIR R"(/simulator.md. In short:
 
   sim pin 1234                 network 262 01 "Telekom.de"
   tech 3G                      signal -95

@@ -44,13 +44,25 @@ std::optional<ApnCandidate> CApnSearch::FindNext(const std::string& mcc, const s
         }
         m_bApnDocLoaded = true;
     }
+    const std::string network = mnc.size() == 3 && !HasNetwork(mcc, mnc) ? mnc.substr(0, 2) : mnc;
     while (m_pNextApn) {
         const tinyxml2::XMLElement* row = m_pNextApn;
         m_pNextApn = row->NextSiblingElement();
-        if (SameText(row->Attribute("mcc"), mcc) && SameText(row->Attribute("mnc"), mnc)) {
+        if (SameText(row->Attribute("mcc"), mcc) && SameText(row->Attribute("mnc"), network)) {
             return ApnCandidate{Attribute(row, "apn"), Attribute(row, "user"),
                                 Attribute(row, "password")};
         }
     }
     return std::nullopt;
+}
+
+bool CApnSearch::HasNetwork(const std::string& mcc, const std::string& mnc) const {
+    const auto* root = m_apnDoc.FirstChildElement("apns");
+    for (const auto* row = root ? root->FirstChildElement("apn") : nullptr; row;
+         row = row->NextSiblingElement()) {
+        if (SameText(row->Attribute("mcc"), mcc) && SameText(row->Attribute("mnc"), mnc)) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -22,9 +22,14 @@ class CApnSearch {
 
     // The next row whose MCC and MNC equal the given texts (whole texts, any letter case, no
     // numeric conversion: "01" is not "1"). Empty once no row is left, and every time after.
+    // A three-digit MNC that no row of the document has is looked for by its first two digits:
+    // the database writes some three-digit networks so (Telcel, 334 020, stands as 334 02).
     std::optional<ApnCandidate> FindNext(const std::string& mcc, const std::string& mnc);
 
   private:
+    // The document has a row of this network.
+    bool HasNetwork(const std::string& mcc, const std::string& mnc) const;
+
     bool m_bApnDocLoaded = false;
     tinyxml2::XMLDocument m_apnDoc;
     const tinyxml2::XMLElement* m_pNextApn = nullptr;

@@ -57,8 +57,8 @@
     CONTROL(IDC_FIRMWARE, 1029, Text, "NA", 67, 258, 64, 8, Left, NoTab)                           \
     CONTROL(IDC_IMEI, 1028, Text, "NA", 138, 233, 69, 8, Right, NoTab)                             \
     CONTROL(IDC_HARDWARE, 1030, Text, "NA", 138, 258, 69, 8, Right, NoTab)                         \
-    CONTROL(IDC_RECV_UNIT, 1041, Text, "kb/s", 135, 34, 14, 8, Left, NoTab)                        \
-    CONTROL(IDC_SEND_UNIT, 1042, Text, "kb/s", 194, 34, 14, 8, Right, NoTab)                       \
+    CONTROL(IDC_RECV_UNIT, 1041, Text, "KB/s", 133, 34, 16, 8, Left, NoTab)                        \
+    CONTROL(IDC_SEND_UNIT, 1042, Text, "KB/s", 192, 34, 16, 8, Right, NoTab)                       \
     CONTROL(IDC_STATUS, 1048, CustomText, "Disconnected", 9, 46, 61, 8, Left, NoTab)               \
     CONTROL(IDC_SIGNAL_PERCENT, 1055, Text, "0%", 185, 46, 23, 8, Right, NoTab)                    \
     CONTROL(IDC_AUTO_START, 1060, CheckBox, " Auto Start ", 10, 102, 52, 10, Left, Tab)

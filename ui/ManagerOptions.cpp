@@ -8,7 +8,9 @@ const char* const kManagerHelp =
     "Only one copy runs per user session; starting another brings its window to the front.\n"
     "\n"
     "  --simulate[=SCENARIO]  use the built-in module simulator as the modem, with the\n"
-    "                         scenario file SCENARIO (see docs/simulator.md)\n"
+    "                         scenario file SCENARIO (see\n"
+    "                         " QP715_DOC_DIR
+    "/simulator.md)\n"
     "  --profile NAME         keep the settings under NAME (default qp715-manager)\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n";

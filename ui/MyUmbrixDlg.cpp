@@ -11,6 +11,7 @@
 #include "stores/UserNotices.h"
 #include "ui/ControlIds.h"
 #include "ui/StatisticsText.h"
+#include "ui/WindowPlace.h"
 
 namespace {
 
@@ -174,12 +175,11 @@ void CMyUmbrixDlg::OnAfterStart() {
 }
 
 void CMyUmbrixDlg::PlaceNearTaskbar() {
-    // The full form's lower right corner 5 pixels inside the lower right corner of the area
-    // that panels leave free, wherever the panels are.
-    const ScreenRect area = m_view.AvailableArea();
+    // Measured in the full form, so that the full form opened later stays on the screen too.
     const ScreenRect window = m_view.WindowRect();
-    m_view.MoveWindow(area.x + area.width - window.width - 5,
-                      area.y + area.height - window.height - 5);
+    const ScreenRect place =
+        PlaceInCorner(m_view.AvailableArea(), m_view.Taskbar(), window.width, window.height);
+    m_view.MoveWindow(place.x, place.y);
 }
 
 void CMyUmbrixDlg::ShowDetail() {

@@ -12,11 +12,11 @@ std::string FormatDuration(std::int64_t seconds) {
 
 std::string FormatSpeed(std::int64_t bytesPerSecond) {
     if (bytesPerSecond < 0) {
-        return "0 kb/s";
+        return "0 KB/s";
     }
     // Computed in single precision, as the figures have always been.
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f kb/s",
+    std::snprintf(text, sizeof text, "%.1f KB/s",
                   static_cast<double>(static_cast<float>(bytesPerSecond) / 1024));
     return text;
 }

@@ -50,10 +50,14 @@ class IUmbrixView {
     virtual bool IsChecked(int id) = 0;
     virtual void SetChecked(int id, bool checked) = 0;
 
-    // The screen: its pixels per inch, and the area that panels and docks leave free.
+    // The screen: its pixels per inch, and the area that panels and docks leave free as the
+    // desktop reports it.
     virtual double DpiX() = 0;
     virtual double DpiY() = 0;
     virtual ScreenRect AvailableArea() = 0;
+    // The taskbar's outer rectangle where the view sees one that the reported area may not leave
+    // out yet (Windows' "Shell_TrayWnd"); nothing where the area has the panels left out.
+    virtual std::optional<ScreenRect> Taskbar() = 0;
     // The window's outer rectangle (with its frame), in screen pixels.
     virtual ScreenRect WindowRect() = 0;
     // Resizes the outer rectangle, keeping the top left corner; moves it keeping the size.

@@ -427,7 +427,7 @@ TEST(CliLines, WordEachEventWithWhatTheModemHasReported) {
         {{WM_MODEM_EVENT, MODEM_EVENT_DURATION, 3725, {}}, std::nullopt, nullptr},
         {{WM_MODEM_EVENT, MODEM_EVENT_SEND_SPEED, 1024, {}}, std::nullopt, nullptr},
         {{WM_MODEM_EVENT, MODEM_EVENT_RECV_SPEED, 1536, {}},
-         "Connected 01:02:05, received 4768.37 MB (1.5 kb/s), sent 1.00 MB (1.0 kb/s)",
+         "Connected 01:02:05, received 4768.37 MB (1.5 KB/s), sent 1.00 MB (1.0 KB/s)",
          {{"event", "statistics"},
           {"duration", 3725},
           {"received", 5000000000},

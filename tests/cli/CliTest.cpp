@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <sstream>
 
 #include "base/posix/UniqueFd.h"
 #include "modem/ModemEvents.h"
@@ -23,6 +24,7 @@
 #include "tests/support/SilentKeyring.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/EventLine.h"
+#include "ui/cli/PinInput.h"
 
 namespace {
 
@@ -93,7 +95,70 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
+// Standard input is the terminal while it lives, as when qp715-cli runs in it.
+class CInputFrom {
+  public:
+    explicit CInputFrom(int terminal) : m_before(::dup(STDIN_FILENO)) {
+        ::dup2(terminal, STDIN_FILENO);
+    }
+    ~CInputFrom() { ::dup2(m_before.Get(), STDIN_FILENO); }
+    CInputFrom(const CInputFrom&) = delete;
+    CInputFrom& operator=(const CInputFrom&) = delete;
+
+  private:
+    CUniqueFd m_before;
+};
+
+// Where a PIN prompt writes, and a user who types the next keys the moment a prompt shows there
+// (before the program has done anything else); it notes whether the terminal echoed then.
+class CQuickTypist : public std::stringbuf {
+  public:
+    CQuickTypist(CTerminal& terminal, std::vector<std::string> keys)
+        : m_terminal(terminal), m_keys(std::move(keys)) {}
+    std::vector<bool> echoAtPrompt;
+
+  protected:
+    int sync() override {
+        while (echoAtPrompt.size() < Count(str(), kPinPrompt) && !m_keys.empty()) {
+            echoAtPrompt.push_back(m_terminal.Echoes());
+            m_terminal.Type(m_keys.front());
+            m_keys.erase(m_keys.begin());
+        }
+        return 0;
+    }
+
+  private:
+    static constexpr const char* kPinPrompt = "qp715-cli: PIN for the SIM: ";
+    CTerminal& m_terminal;
+    std::vector<std::string> m_keys;
+};
+
 }  // namespace
+
+// Keys pressed the moment the prompt shows are never echoed: the echo is off before the prompt
+// appears; keys pressed before it are thrown away, never taken for the PIN.
+TEST(PinPrompt, KeysTypedAsSoonAsThePromptShowsAreNeverEchoed) {
+    CTerminal terminal;
+    ASSERT_TRUE(terminal.Echoes());
+    const CInputFrom input(terminal.Slave());
+    terminal.Type("1111\n");  // before any prompt: shown, as the echo is still on
+    ASSERT_NE(terminal.ShownUntil("1111\r\n").find("1111\r\n"), std::string::npos);
+    CQuickTypist typist(terminal, {"24\n", "2468\n"});
+    std::ostream prompt(&typist);
+    CPinPrompt pin;
+    auto asked = std::async(std::launch::async, [&] { return pin.Ask(prompt); });
+    if (asked.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        pin.Interrupt();  // the keys were lost: end the prompt to fail the test
+    }
+    EXPECT_EQ(asked.get(), std::optional<std::string>("2468"));
+    EXPECT_EQ(typist.echoAtPrompt, (std::vector<bool>{false, false}));
+    const std::string shown = terminal.Shown();
+    EXPECT_EQ(shown, "1111\r\n");
+    EXPECT_EQ(typist.str(),
+              "qp715-cli: PIN for the SIM: \nqp715-cli: a PIN is 4 to 8 digits\n"
+              "qp715-cli: PIN for the SIM: \n");
+    EXPECT_TRUE(terminal.Echoes());
+}
 
 TEST(CliOptions, ParsesEveryOptionAndRefusesTheRest) {
     const auto parsed = ParseCliOptions(

@@ -174,16 +174,22 @@ class PppdTest : public ::testing::Test {
 
 }  // namespace
 
+// The options pppd reads for the entry, whole: the network's DNS servers for the resolver
+// (usepeerdns; without them the link is up and no name resolves), the default route, no
+// multilink, IPv6 besides IPv4, and no password.
 TEST(PppdConfig, TheEntryBecomesOptionsThatMatchItsFields) {
-    const std::string options = PppdEntryOptions(TheEntry(), "/dev/ttyACM1", "/cfg/QP-715.chat");
-    for (const char* line :
-         {"\"/dev/ttyACM1\"\n", "connect \"/usr/sbin/chat -v -f '/cfg/QP-715.chat'\"\n",
-          "defaultroute\n", "nomp\n", "+ipv6\n", "noipdefault\n", "hide-password\n"}) {
-        EXPECT_NE(options.find(line), std::string::npos) << line << options;
-    }
-    for (const char* absent : {"noccp", "noip\n", "idle", "\npassword", "\nuser"}) {
-        EXPECT_EQ(options.find(absent), std::string::npos) << absent;
-    }
+    EXPECT_EQ(PppdEntryOptions(TheEntry(), "/dev/ttyACM1", "/cfg/QP-715.chat"),
+              "# The QP-715 dial-up entry, written by qp715-manager at every modem start.\n"
+              "\"/dev/ttyACM1\"\n"
+              "115200\n"
+              "modem\n"
+              "noipdefault\n"
+              "usepeerdns\n"
+              "hide-password\n"
+              "connect \"/usr/sbin/chat -v -f '/cfg/QP-715.chat'\"\n"
+              "defaultroute\n"
+              "nomp\n"
+              "+ipv6\n");
     RasEntry plain = TheEntry();
     plain.options = 0;
     plain.netProtocols = RasEntry::kProtocolIpv6;
@@ -406,9 +412,15 @@ TEST_F(PppdTest, AMemberOfDipDialsWithPrivilegedOptionsOnlyInThePeersFile) {
                (reports.back().first == RASCS_Connected || reports.back().second != 0);
     }));
     EXPECT_EQ(Reports().back(), (std::pair<unsigned, unsigned>{RASCS_Connected, 0}));
-    const std::string args = ReadFile(folder / "args");
-    EXPECT_EQ(args.rfind("call\nqp715-manager\nfile\n", 0), 0u) << args;
-    EXPECT_NE(args.find("passwordfd\n3\n"), std::string::npos) << args;
+    // pppd's command line and the options it reads, by value: the entry's options (the
+    // network's DNS servers among them), the dial's user name, the password pipe.
+    EXPECT_EQ(ReadFile(folder / "args"),
+              "call\nqp715-manager\nfile\n" + (folder / "QP-715.options").string() + "\nfile\n" +
+                  (folder / "QP-715.dial").string() + "\nnodetach\nlogfd\n2\npasswordfd\n3\n");
+    EXPECT_EQ(ReadFile(folder / "QP-715.options"),
+              PppdEntryOptions(TheEntry(), "/dev/ttyACM1", ""));
+    EXPECT_NE(ReadFile(folder / "QP-715.options").find("\nusepeerdns\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(folder / "QP-715.dial"), "user \"web\"\n");
     // The password plugin comes from the installed file.
     EXPECT_NE(ReadFile(folder / "qp715-manager").find("\nplugin passwordfd.so\n"),
               std::string::npos);

@@ -140,6 +140,31 @@ TEST(QtWindow, TheDetailButtonTogglesTheFullForm) {
     EXPECT_EQ(window.view.WindowRect().height, shortHeight);
 }
 
+// Both forms on the screen (ctest runs this at 96 and at 192 pixels per inch, where the full
+// form is taller than the offscreen screen): the lower right corner 5 pixels inside the free
+// area's where the form fits, the title bar on the screen where it does not.
+TEST(QtWindow, BothFormsStayOnTheScreen) {
+    CQtWindowOnSimulator window("");
+    window.Start();
+    const QRect area = window.view.screen()->availableGeometry();
+    auto* advance = qobject_cast<QPushButton*>(window.view.Control(IDC_ADVANCE));
+    for (const char* form : {"short", "full", "short again"}) {
+        const QRect frame = window.view.frameGeometry();
+        const int fullHeight =
+            static_cast<int>(CMyUmbrixDlg::kFullHeight * window.view.DpiY() / 96);
+        const QRect full(frame.topLeft(), QSize(frame.width(), fullHeight));
+        EXPECT_GE(frame.left(), area.left()) << form;
+        EXPECT_GE(frame.top(), area.top()) << form;
+        if (full.height() + 5 <= area.height()) {
+            EXPECT_EQ(full.bottom(), area.bottom() - 5) << form;
+        } else {
+            EXPECT_EQ(frame.top(), area.top()) << form;
+        }
+        EXPECT_EQ(frame.right(), area.right() - 5) << form;
+        QTest::mouseClick(advance, Qt::LeftButton);
+    }
+}
+
 TEST(QtWindow, ControlsSitWhereTheTemplatePutsThemInTabOrder) {
     CQtWindowOnSimulator window("");
     const DialogUnits units = DialogUnits::ForDpi(window.view.DpiX(), window.view.DpiY());
@@ -396,11 +421,15 @@ TEST(QtWindow, EveryTextFitsItsControl) {
         }
     }
     EXPECT_GE(captionPixels, 9);
-    // A speed shows its figure; the unit below it is the window's own caption.
+    // A speed shows its figure; the unit below it is the window's own caption: kilobytes (1024
+    // bytes) per second.
+    for (const int unit : {IDC_RECV_UNIT, IDC_SEND_UNIT}) {
+        EXPECT_EQ(qobject_cast<QLabel*>(window.view.Control(unit))->text(), "KB/s") << unit;
+    }
     auto* speed = qobject_cast<CCustomStatic*>(window.view.Control(IDC_RECV_SPEED));
-    window.view.SetText(IDC_RECV_SPEED, "1220.7 kb/s");
+    window.view.SetText(IDC_RECV_SPEED, "1220.7 KB/s");
     EXPECT_EQ(speed->ShownLines(), QStringList{"1220.7"});
-    EXPECT_EQ(speed->toolTip(), "1220.7 kb/s");
+    EXPECT_EQ(speed->toolTip(), "1220.7 KB/s");
     EXPECT_GT(speed->Font().pixelSize(), captionPixels);
     // A long operator name: one line that ends in an ellipsis, the full name in the tooltip.
     auto* name = qobject_cast<CCustomStatic*>(window.view.Control(IDC_OPERATOR));
@@ -422,7 +451,7 @@ TEST(QtWindow, NothingOfAnEndedConnectionOrAGoneModemStaysOnView) {
     ASSERT_TRUE(window.WaitForApn());
     const auto connect = [&] {
         window.dlg->OnBnClickedConnect();
-        return window.WaitUntil([&] { return window.Text(IDC_RECV_SPEED).endsWith(" kb/s"); });
+        return window.WaitUntil([&] { return window.Text(IDC_RECV_SPEED).endsWith(" KB/s"); });
     };
     ASSERT_TRUE(connect());
     window.dlg->OnBnClickedConnect();

@@ -218,6 +218,38 @@ TEST(Dialogue, ANetworkWithoutCandidatesReportsApnNotFound) {
     EXPECT_TRUE(h.CommandsStartingWith("AT^SICS").empty());
 }
 
+// The module reports a three-digit MNC in its numeric operator: the SIM gets its own network's
+// candidates, in order, also where the database writes the network with two digits (Telcel).
+TEST(Dialogue, ANetworkWithAThreeDigitMncGetsItsOwnCandidates) {
+    struct Case {
+        const char* scenario;
+        std::vector<std::string> tried;  // the APNs set for a ping, in order
+        const char* user;
+    };
+    const Case cases[] = {
+        {"network 310 260 \"T-Mobile\"\nping-apns pwg\nping-timeout 1\n",
+         {"fast.t-mobile.com", "epc.tmobile.com", "wap.voicestream.com",
+          "internet2.voicestream.com", "internet3.voicestream.com", "mobilenet", "wholesale",
+          "pwg"},
+         ""},
+        {"network 334 020 \"TELCEL\"\nping-apns internet.itelcel.com\n",
+         {"internet.itelcel.com"},
+         "webgprs"},
+    };
+    for (const Case& c : cases) {
+        CDialogueHarness h(c.scenario);
+        ASSERT_TRUE(h.StartModem());
+        ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_APN " + c.tried.back(), 30s)) << c.scenario;
+        std::vector<std::string> tried;
+        for (const std::string& command : h.CommandsStartingWith("AT^SICS=0,apn,")) {
+            tried.push_back(command.substr(15, command.size() - 16));
+        }
+        EXPECT_EQ(tried, c.tried) << c.scenario;
+        ASSERT_TRUE(h.RunUntilEvent(std::string("MODEM_EVENT_USER_NAME ") + c.user));
+        EXPECT_FALSE(h.HasEvent("MODEM_EVENT_APN_NOT_FOUND"));
+    }
+}
+
 TEST(Dialogue, EveryCandidateFailingEndsWithApnNotFound) {
     // Refused pings (ERROR) and pings without replies both fail their candidate.
     for (const char* scenario : {"ping refuse\n", "ping-apns none\nping-timeout 1\n"}) {

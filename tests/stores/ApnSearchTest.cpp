@@ -24,6 +24,16 @@ std::vector<std::string> Apns(CApnSearch& search, const std::string& mcc, const 
     return found;
 }
 
+// Every candidate of a network, in order, until none is left.
+std::vector<std::string> AllApns(const std::string& mcc, const std::string& mnc) {
+    CApnSearch search;
+    std::vector<std::string> found;
+    while (const auto candidate = search.FindNext(mcc, mnc)) {
+        found.push_back(candidate->apn);
+    }
+    return found;
+}
+
 }  // namespace
 
 TEST(ApnSearch, CandidatesOfANetworkComeInDocumentOrderThenNoneEveryTime) {
@@ -59,6 +69,44 @@ TEST(ApnSearch, ComparesWholeTextsWithoutNumbersOrLetterCase) {
         CApnSearch search;
         EXPECT_EQ(search.FindNext(c.mcc, c.mnc).has_value(), c.found) << c.mcc << "/" << c.mnc;
     }
+}
+
+// A three-digit MNC finds its own network's rows, never those of the two-digit network its first
+// digits name; one that the database writes with two digits (Telcel's 334 020 stands there as
+// 334 02) is found by those.
+TEST(ApnSearch, ThreeDigitNetworksGetTheirOwnCandidates) {
+    struct Case {
+        const char* mcc;
+        const char* mnc;
+        std::vector<std::string> apns;
+    };
+    const Case cases[] = {
+        {"310",
+         "260",
+         {"fast.t-mobile.com", "epc.tmobile.com", "wap.voicestream.com",
+          "internet2.voicestream.com", "internet3.voicestream.com", "mobilenet", "wholesale",
+          "pwg"}},
+        {"310", "410", {"NXTGENPHONE", "att.mvno", "tfdata"}},
+        {"311", "480", {"vzwims", "vzwinternet"}},
+        {"302", "720", {"internet.com", "ltemobile.apn", "ltedata.apn"}},
+        // Beside 722 34 and 722 341 (gprs.personal.com, datos.personal.com).
+        {"722", "340", {"arnet.personal.com"}},
+        {"722", "34", {"gprs.personal.com", "datos.personal.com"}},
+        // The database's two-digit form of a three-digit network.
+        {"334", "020", {"internet.itelcel.com"}},
+        {"334", "02", {"internet.itelcel.com"}},
+        {"334", "030", {"internet.movistar.mx"}},
+        // Neither form in the database; two digits never stand for three.
+        {"334", "990", {}},
+        {"310", "26", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AllApns(c.mcc, c.mnc), c.apns) << c.mcc << " " << c.mnc;
+    }
+    const auto telcel = CApnSearch().FindNext("334", "020");
+    ASSERT_TRUE(telcel);
+    EXPECT_EQ(telcel->user, "webgprs");
+    EXPECT_EQ(telcel->password, "webgprs2002");
 }
 
 TEST(ApnSearch, TheFirstLookupsDocumentIsKeptForTheWholeStart) {

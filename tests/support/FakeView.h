@@ -33,6 +33,7 @@ class CFakeView : public IUmbrixView, public ITrayArea {
     double DpiX() override { return dpiX; }
     double DpiY() override { return dpiY; }
     ScreenRect AvailableArea() override { return area; }
+    std::optional<ScreenRect> Taskbar() override { return taskbar; }
     ScreenRect WindowRect() override { return window; }
     void ResizeWindow(int width, int height) override {
         window.width = width;
@@ -121,6 +122,7 @@ class CFakeView : public IUmbrixView, public ITrayArea {
     double dpiX = 96;
     double dpiY = 96;
     ScreenRect area{0, 0, 1920, 1040};  // a 40-pixel panel at the bottom of 1920 x 1080
+    std::optional<ScreenRect> taskbar;  // as a view reports it beside the area
     ScreenRect window{100, 100, 10, 10};
     bool visible = true;
     bool minimized = false;

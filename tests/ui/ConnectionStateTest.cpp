@@ -68,7 +68,7 @@ constexpr SYSTEMTIME kStart{2024, 3, 0, 14, 9, 30, 15, 0};
 constexpr std::int64_t kReceived = 3000000;
 constexpr std::int64_t kSent = 1000;
 constexpr std::int64_t kSpeed = 48000;
-constexpr const char* kSpeedText = "46.9 kb/s";
+constexpr const char* kSpeedText = "46.9 KB/s";
 
 void Do(CMyUmbrixDlg& window, Act act) {
     switch (act) {

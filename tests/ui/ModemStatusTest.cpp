@@ -134,26 +134,49 @@ TEST_F(WindowFixture, NoApnAndNoSimAreToldAndNoSimEndsTheProgram) {
     EXPECT_EQ(view.texts, texts);
 }
 
+// The full form's lower right corner 5 pixels inside the free area's, the short form from the
+// same top left corner; a window taller or wider than the free area keeps its title bar on it.
 TEST_F(WindowFixture, TheTwoFormsAndThePlaceAboveThePanels) {
     struct Case {
         double dpi;
-        ScreenRect area;  // what the panels leave free
+        ScreenRect area;                    // the work area as the view reports it
+        std::optional<ScreenRect> taskbar;  // a taskbar the area does not leave out
         int width, fullHeight, shortHeight;
         int x, y;
     };
     const Case cases[] = {
-        // 1920 x 1080 with a 40-pixel panel at the bottom.
-        {96, {0, 0, 1920, 1040}, 335, 475, 245, 1580, 560},
-        // The same at 144 pixels per inch: 1.5 times the size, cut toward zero.
-        {144, {0, 0, 2880, 1560}, 502, 712, 367, 2373, 843},
-        // A panel on the right or at the top: the window stays inside the free area.
-        {96, {0, 0, 1860, 1080}, 335, 475, 245, 1520, 600},
-        {96, {0, 32, 1920, 1048}, 335, 475, 245, 1580, 600},
+        // 1920 x 1080 with a 40-pixel panel at the bottom, left out of the area or reported.
+        {96, {0, 0, 1920, 1040}, {}, 335, 475, 245, 1580, 560},
+        {96, {0, 0, 1920, 1080}, ScreenRect{0, 1040, 1920, 40}, 335, 475, 245, 1580, 560},
+        // The same at 120 and 144 pixels per inch: 1.25 and 1.5 times the size, cut toward zero.
+        {120, {0, 0, 2400, 1300}, {}, 418, 593, 306, 1977, 702},
+        {144, {0, 0, 2880, 1560}, {}, 502, 712, 367, 2373, 843},
+        // A taskbar on the right, at the top or on the left: the window stays inside the rest.
+        {96, {0, 0, 1860, 1080}, {}, 335, 475, 245, 1520, 600},
+        {96, {0, 0, 1920, 1080}, ScreenRect{1860, 0, 60, 1080}, 335, 475, 245, 1520, 600},
+        {96, {0, 32, 1920, 1048}, {}, 335, 475, 245, 1580, 600},
+        {96, {0, 0, 1920, 1080}, ScreenRect{0, 0, 1920, 32}, 335, 475, 245, 1580, 600},
+        {96, {0, 0, 1920, 1080}, ScreenRect{0, 0, 60, 1080}, 335, 475, 245, 1580, 600},
+        // A taskbar beside the area (on another screen) takes nothing from it.
+        {96, {0, 0, 1920, 1040}, ScreenRect{-1920, 1040, 1920, 40}, 335, 475, 245, 1580, 560},
+        // A second screen right of the first.
+        {96, {1920, 0, 1280, 984}, {}, 335, 475, 245, 2860, 504},
+        // 192 pixels per inch on 1024 x 768 with a 36-pixel taskbar: the full form (950 pixels)
+        // is taller than the free area, and starts at its top, at the bottom, top or left.
+        {192, {0, 0, 1024, 732}, {}, 670, 950, 490, 349, 0},
+        {192, {0, 0, 1024, 768}, ScreenRect{0, 732, 1024, 36}, 670, 950, 490, 349, 0},
+        {192, {0, 36, 1024, 732}, {}, 670, 950, 490, 349, 36},
+        {192, {0, 0, 1024, 768}, ScreenRect{0, 0, 1024, 36}, 670, 950, 490, 349, 36},
+        {192, {0, 0, 1024, 768}, ScreenRect{0, 0, 48, 768}, 670, 950, 490, 349, 0},
+        // Narrower than the window as well: its left edge at the free area's.
+        {192, {0, 0, 640, 480}, {}, 670, 950, 490, 0, 0},
+        {192, {0, 0, 640, 480}, ScreenRect{0, 0, 48, 480}, 670, 950, 490, 48, 0},
     };
     for (const Case& c : cases) {
         CFakeView fresh;
         fresh.dpiX = fresh.dpiY = c.dpi;
         fresh.area = c.area;
+        fresh.taskbar = c.taskbar;
         CMyUmbrixDlg window(fresh, fresh, loop, devices);
         window.OnInitDialog();  // no modem here: the window then closes itself
         EXPECT_EQ(fresh.window, (ScreenRect{c.x, c.y, c.width, c.shortHeight})) << c.dpi;

@@ -105,7 +105,7 @@ TEST(WindowRoads, ConnectShowsTheProgressAndStatisticsAndDisconnectLeavesOneReco
     // The statistics tick: about 2 MB received per second.
     ASSERT_TRUE(road.RunUntil([&] { return road.view.GetText(IDC_DURATION) >= "00:00:02"; }));
     EXPECT_NE(road.view.GetText(IDC_RECEIVED), "0 KB");
-    EXPECT_NE(road.view.GetText(IDC_RECV_SPEED).find(" kb/s"), std::string::npos);
+    EXPECT_NE(road.view.GetText(IDC_RECV_SPEED).find(" KB/s"), std::string::npos);
 
     road.dlg->OnBnClickedConnect();
     EXPECT_EQ(road.view.GetText(IDC_STATUS), "Disconnecting");

@@ -155,6 +155,11 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
         << ControlText(window, IDC_STATUS);
     EXPECT_EQ(TextOf(connect), "Disconnect");
     EXPECT_TRUE(WaitUntil([&] { return ControlText(window, IDC_DURATION) >= "00:00:02"; }, 30s));
+    // The speeds in kilobytes (1024 bytes) per second.
+    const std::string speed = ControlText(window, IDC_RECV_SPEED);
+    EXPECT_EQ(speed.substr(speed.find(' ') + 1), "KB/s") << speed;
+    EXPECT_EQ(ControlText(window, IDC_RECV_UNIT), "KB/s");
+    EXPECT_EQ(ControlText(window, IDC_SEND_UNIT), "KB/s");
     Click(Centre(WindowRectOf(connect)));
     ASSERT_TRUE(WaitUntil([&] { return ControlText(window, IDC_STATUS) == "Disconnected"; }, 30s))
         << ControlText(window, IDC_STATUS);

@@ -17,7 +17,7 @@ reports, one line per event, until Ctrl-C or --seconds, for example
 
 "qp715-cli status" waits until the modem has reported (at most --seconds,
 default 20), prints one block (modem, SIM, network, connection) and ends.
-See docs/cli.md for every line and field.
+See )" QP715_DOC_DIR R"(/cli.md for every line and field.
 
 Options:
   --json                  one JSON object per line for each event; with status,
@@ -26,10 +26,11 @@ Options:
                           them (MODEM_EVENT_SIGNAL_LEVEL 4)
   --port PATH             the modem's AT command port (default: find the modem)
   --simulate[=SCENARIO]   run against the built-in module simulator, with an
-                          optional scenario file (see docs/simulator.md)
+                          optional scenario file (see
+                          )" QP715_DOC_DIR R"(/simulator.md)
   --dialer pppd           with --simulate: dial through pppd on the simulator's
-                          data port (a scenario with a network-side, see
-                          docs/simulator.md) instead of the simulated dial-up
+                          data port (a scenario with a network-side, see there)
+                          instead of the simulated dial-up
   --data-port PATH        the modem's data port, for --connect (default: find it)
   --connect               dial the data connection once the APN settings are
                           known, print its progress and statistics, and hang

@@ -42,9 +42,7 @@ std::optional<std::string> ReadPinFile(const std::string& path, std::string* err
 
 std::optional<std::string> CPinPrompt::Ask(std::ostream& prompt) {
     for (;;) {
-        prompt << "qp715-cli: PIN for the SIM: " << std::flush;
-        const auto typed = ReadHiddenLine();
-        prompt << "\n" << std::flush;  // the Enter that the terminal did not show
+        const auto typed = ReadHiddenLine(prompt, "qp715-cli: PIN for the SIM: ");
         if (!typed || IsSimCode(*typed)) {
             return typed;
         }

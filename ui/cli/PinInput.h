@@ -26,9 +26,12 @@ class CPinPrompt {
     void Interrupt() { m_interrupt.Wake(); }
 
   private:
-    // One line typed without echo; nothing at the end of input, when the echo cannot be turned
-    // off, or at the interrupt. Lines longer than kLongestPinLine are cut there.
-    std::optional<std::string> ReadHiddenLine();
+    // One line typed without echo, asked for with the text on prompt only once the echo is off
+    // and what was typed before has been thrown away: keys pressed as soon as the prompt shows
+    // are never echoed. The line end follows on prompt (the Enter was not shown). Nothing at the
+    // end of input, when the echo cannot be turned off, or at the interrupt. Lines longer than
+    // kLongestPinLine are cut there.
+    std::optional<std::string> ReadHiddenLine(std::ostream& prompt, const char* text);
 
     CWakeSignal m_interrupt;
 };

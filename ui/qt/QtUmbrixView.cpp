@@ -258,6 +258,10 @@ ScreenRect CQtUmbrixView::AvailableArea() {
     return {area.x(), area.y(), area.width(), area.height()};
 }
 
+std::optional<ScreenRect> CQtUmbrixView::Taskbar() {
+    return std::nullopt;  // the desktop's work area leaves its panels out
+}
+
 ScreenRect CQtUmbrixView::WindowRect() {
     const QRect frame = frameGeometry();
     return {frame.x(), frame.y(), frame.width(), frame.height()};

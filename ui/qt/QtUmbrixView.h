@@ -45,6 +45,7 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
     double DpiX() override;
     double DpiY() override;
     ScreenRect AvailableArea() override;
+    std::optional<ScreenRect> Taskbar() override;
     ScreenRect WindowRect() override;
     void ResizeWindow(int width, int height) override;
     void MoveWindow(int x, int y) override;

@@ -4,6 +4,7 @@
 
 #include "base/win32/WideText.h"
 #include "ui/DialogTemplate.h"
+#include "ui/WindowPlace.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/CodeDialogs.h"
 #include "ui/win32/CustomStatic.h"
@@ -412,26 +413,16 @@ ScreenRect CWin32UmbrixView::AvailableArea() {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     ::GetMonitorInfoW(::MonitorFromWindow(m_dialog.Get(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT area = monitor.rcWork;
-    // A taskbar that the work area does not leave out yet (a shell that does not say where it
-    // is) is left out here: its thickness off the side of the screen it lies on.
+    return ScreenRectOf(monitor.rcWork);
+}
+
+std::optional<ScreenRect> CWin32UmbrixView::Taskbar() {
     const HWND taskbar = ::FindWindowW(L"Shell_TrayWnd", nullptr);
     RECT bar{};
-    RECT overlap{};
-    if (taskbar && ::IsWindowVisible(taskbar) && ::GetWindowRect(taskbar, &bar) &&
-        ::IntersectRect(&overlap, &bar, &area)) {
-        const bool wide = bar.right - bar.left > bar.bottom - bar.top;
-        if (wide && bar.top > (area.top + area.bottom) / 2) {
-            area.bottom = bar.top;
-        } else if (wide) {
-            area.top = bar.bottom;
-        } else if (bar.left > (area.left + area.right) / 2) {
-            area.right = bar.left;
-        } else {
-            area.left = bar.right;
-        }
+    if (!taskbar || !::IsWindowVisible(taskbar) || !::GetWindowRect(taskbar, &bar)) {
+        return std::nullopt;
     }
-    return ScreenRectOf(area);
+    return ScreenRectOf(bar);
 }
 
 ScreenRect CWin32UmbrixView::WindowRect() {
@@ -531,7 +522,7 @@ void CWin32UmbrixView::ShowNotice(const std::string& text, const std::string& ca
     std::erase_if(m_notices, [](const auto& notice) { return !::IsWindow(notice->Get()); });
     RECT window{};
     ::GetWindowRect(m_dialog.Get(), &window);
-    const ScreenRect area = AvailableArea();
+    const ScreenRect area = FreeArea(AvailableArea(), Taskbar());
     m_notices.push_back(std::make_unique<CWindowHandle>(
         OpenNoticeBox(m_instance, m_dialog.Get(), text, caption, window,
                       RECT{area.x, area.y, area.x + area.width, area.y + area.height})));

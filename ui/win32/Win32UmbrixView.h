@@ -57,6 +57,7 @@ class CWin32UmbrixView : public IUmbrixView {
     double DpiX() override;
     double DpiY() override;
     ScreenRect AvailableArea() override;
+    std::optional<ScreenRect> Taskbar() override;
     ScreenRect WindowRect() override;
     void ResizeWindow(int width, int height) override;
     void MoveWindow(int x, int y) override;

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ostream>
 
 #include "ui/cli/PinInput.h"
 
 namespace {
 
-// The terminal without echo while it lives; its settings as before afterwards.
+// The terminal without echo while it lives, and without what was typed before it; its settings
+// as before afterwards.
 class CNoEcho {
   public:
     explicit CNoEcho(int terminal) : m_terminal(terminal) {
@@ -70,7 +72,7 @@ bool CPinPrompt::Available() {
     return ::isatty(STDIN_FILENO) != 0;
 }
 
-std::optional<std::string> CPinPrompt::ReadHiddenLine() {
+std::optional<std::string> CPinPrompt::ReadHiddenLine(std::ostream& prompt, const char* text) {
     if (!Available()) {
         return std::nullopt;
     }
@@ -78,5 +80,8 @@ std::optional<std::string> CPinPrompt::ReadHiddenLine() {
     if (!noEcho.Quiet()) {
         return std::nullopt;  // never read a PIN that the terminal shows
     }
-    return ReadTypedLine(STDIN_FILENO, m_interrupt.ReadFd());
+    prompt << text << std::flush;
+    auto line = ReadTypedLine(STDIN_FILENO, m_interrupt.ReadFd());
+    prompt << "\n" << std::flush;
+    return line;
 }

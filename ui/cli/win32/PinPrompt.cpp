@@ -6,6 +6,6 @@ bool CPinPrompt::Available() {
     return false;
 }
 
-std::optional<std::string> CPinPrompt::ReadHiddenLine() {
+std::optional<std::string> CPinPrompt::ReadHiddenLine(std::ostream&, const char*) {
     return std::nullopt;
 }
