@@ -161,6 +161,9 @@ std::optional<HistoryReading> ReadHistoryFile(const std::filesystem::path& file,
         read += got;
     }
     reading.stamp->size = read;
-    reading.index = CTrafficIndex(parser.Finish());
+    reading.index = CTrafficIndex(parser.Finish(), stop);
+    if (stop.stop_requested()) {
+        return std::nullopt;
+    }
     return reading;
 }

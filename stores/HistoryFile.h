@@ -45,7 +45,7 @@ struct HistoryReading {
     std::optional<FileStamp> stamp;  // of the file as read; nothing when there was none
 };
 
-// Reads the whole file in large blocks (on any thread). A missing file reads as empty; a stop
-// request ends the reading early, with nothing.
+// Reads the whole file in large blocks and indexes it, its orders included (on any thread). A
+// missing file reads as empty; a stop request ends the reading early, with nothing.
 std::optional<HistoryReading> ReadHistoryFile(const std::filesystem::path& file,
                                               std::stop_token stop = {});

@@ -8,6 +8,7 @@
 #include "modem/ModemEvents.h"
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"
+#include "stores/TrafficHistory.h"
 #include "ui/ControlIds.h"
 #include "ui/ModemTexts.h"
 #include "ui/MyUmbrixDlg.h"
@@ -122,6 +123,7 @@ void CMyUmbrixDlg::OnRasConnected() {
     m_dwBytesSent = 0;
     m_bConnectionOpen = true;
     m_journal.Begin(m_stConnectStart);
+    ShowRunningConnection();
     SaveWorkingApn();
 }
 
@@ -182,7 +184,17 @@ void CMyUmbrixDlg::EndTrafficRecord() {
     m_view.SetText(IDC_RECV_SPEED, kNoSpeed);
     m_view.SetText(IDC_SEND_SPEED, kNoSpeed);
     m_stConnectEnd = GetLocalTime();
+    ShowRunningConnection();  // none: its record takes its place
     m_journal.Record(m_stConnectStart, m_stConnectEnd, m_dwBytesReceived, m_dwBytesSent);
+}
+
+void CMyUmbrixDlg::ShowRunningConnection() {
+    std::optional<TrafficRecord> running;
+    if (m_bConnectionOpen) {
+        running = TrafficRecord{FileTimeOf(m_stConnectStart), FileTimeOf(GetLocalTime()),
+                                m_dwBytesReceived, m_dwBytesSent};
+    }
+    GetTrafficHistory().SetRunning(running);
 }
 
 bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
@@ -207,6 +219,7 @@ bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
                 (received ? m_dwBytesReceived : m_dwBytesSent) = static_cast<std::uint64_t>(value);
                 if (m_bConnectionOpen) {
                     m_journal.Update(m_dwBytesReceived, m_dwBytesSent);
+                    ShowRunningConnection();
                 }
             }
             break;

@@ -137,6 +137,9 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     // Ends the connection that is up, if one is: its speeds read 0 and it gets its record, one
     // per connection that reached RASCS_Connected, whichever way it ends.
     void EndTrafficRecord();
+    // Tells the History the connection that is up, as its record would read now (the History
+    // window shows it as its last row), or that none is.
+    void ShowRunningConnection();
     // Nothing known about a modem any more: operator, network, signal and tray picture as at
     // the start.
     void ForgetModemStatus();

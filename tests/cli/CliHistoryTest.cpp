@@ -11,6 +11,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 

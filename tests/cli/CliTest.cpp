@@ -22,6 +22,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
 #include "tests/support/SilentKeyring.h"
+#include "tests/support/TestPaths.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/EventLine.h"
 #include "ui/cli/PinInput.h"
