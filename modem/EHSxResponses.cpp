@@ -225,6 +225,7 @@ void CEHSxModem::OnIccid(const std::string& line) {
     if (m_storedSettings.joinable()) {
         return;  // a repeated report: the stored settings are in use already
     }
+    SendEvent(MODEM_EVENT_ICCID, iccid);
     IProfile& profile = AppProfile();
     if (profile.GetProfileInt(kSectionApn, kValuePass) == 1 &&
         Trimmed(profile.GetProfileString(kSectionApn, kValueCcid)) == iccid) {

@@ -33,6 +33,7 @@ constexpr EventInfo kEvents[] = {
     {"MODEM_EVENT_RADIO_OFF", ModemEventForm::SentEmpty},
     {"MODEM_EVENT_CODE_ATTEMPTS", ModemEventForm::Posted},
     {"MODEM_EVENT_PUK_REQUIRED", ModemEventForm::SentEmpty},
+    {"MODEM_EVENT_ICCID", ModemEventForm::SentText},
 };
 
 constexpr int kEventCount = static_cast<int>(sizeof(kEvents) / sizeof(kEvents[0]));

@@ -30,6 +30,8 @@ enum ModemEvent : int {
     MODEM_EVENT_CODE_ATTEMPTS = 23,
     // The SIM is blocked and asks for its PUK and a new PIN (sent, nothing carried).
     MODEM_EVENT_PUK_REQUIRED = 24,
+    // The SIM's ICCID, as the module wrote it (sent text), once the SIM has answered ready.
+    MODEM_EVENT_ICCID = 25,
 };
 
 #ifndef WM_USER  // windows.h has it as a macro of the same value

@@ -10,41 +10,11 @@
 #include "stores/Settings.h"
 #include "stores/TrafficHistory.h"
 #include "ui/ControlIds.h"
+#include "ui/ModemTexts.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/StatisticsText.h"
 
 namespace {
-
-// The status text of each progress state; nullptr leaves the status as it is.
-const char* ProgressText(unsigned state) {
-    switch (state) {
-        case RASCS_OpenPort:
-            return "Opening port";
-        case RASCS_PortOpened:
-            return "Port opened";
-        case RASCS_ConnectDevice:
-            return "Connecting";
-        case RASCS_DeviceConnected:
-            return "Device connected";
-        case RASCS_AllDevicesConnected:
-            return "Link established";
-        case RASCS_Authenticate:
-            return "Authenticating";
-        case RASCS_AuthNotify:
-            return "Authenticated";
-        case RASCS_AuthRetry:
-        case RASCS_RetryAuthentication:
-            return "Retry authentication";
-        case RASCS_AuthLinkSpeed:
-            return "Link-speed calculation starting";
-        case RASCS_AuthAck:
-            return "Authentication acknowledged.";
-        case RASCS_Authenticated:
-            return "Authenticated";
-        default:
-            return nullptr;
-    }
-}
 
 bool StoredSettingsWork() {
     return AppProfile().GetProfileInt(kSectionApn, kValuePass) == 1;

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kConnected = "WM_RASDIAL_EVENT RASCS_Connected 0\n";
+constexpr const char* kConnected = "Connection: connected\n";
 
 // The files of the user's data folder.
 std::vector<fs::path> DataFiles(const fs::path& data) {
@@ -189,5 +189,5 @@ TEST(CliHistory, AFullDiskIsToldInOneLine) {
     const auto told = output.find(line);
     ASSERT_NE(told, std::string::npos) << output;
     EXPECT_EQ(output.find(line, told + 1), std::string::npos) << output;
-    EXPECT_NE(output.find("WM_RASDIAL_EVENT RASCS_Disconnected"), std::string::npos) << output;
+    EXPECT_NE(output.find("Connection: disconnected\n"), std::string::npos) << output;
 }

@@ -95,6 +95,31 @@ TEST(PasswordKeeper, TheLatestSaveReachesTheVaultAndOutranksAnOlderReading) {
     InstallAppProfile(nullptr, nullptr);
 }
 
+// The modem's threads read the settings store without a lock: while one is installed, another
+// is refused and the first one's values and password stay the process's.
+TEST(PasswordKeeper, TheProcessHasOneSettingsStoreAtATime) {
+    CMemoryProfile first;
+    first.WriteProfileString(kSectionApn, kValueApn, "first.apn");
+    CGatedVault firstVault;
+    firstVault.Hold("first-password");
+    firstVault.Open();
+    CMemoryProfile second;
+    CGatedVault secondVault;
+    secondVault.Hold("second-password");
+    secondVault.Open();
+
+    ASSERT_TRUE(InstallAppProfile(&first, &firstVault));
+    EXPECT_FALSE(InstallAppProfile(&second, &secondVault));
+    EXPECT_EQ(AppProfile().GetProfileString(kSectionApn, kValueApn), "first.apn");
+    EXPECT_EQ(LoadStoredPassword(), "first-password");
+    EXPECT_TRUE(InstallAppProfile(&first, &firstVault));  // the same one again is no other
+    InstallAppProfile(nullptr, nullptr);
+
+    EXPECT_TRUE(InstallAppProfile(&second, &secondVault));
+    EXPECT_EQ(LoadStoredPassword(), "second-password");
+    InstallAppProfile(nullptr, nullptr);
+}
+
 TEST(SecretServiceVault, AKeyringThatNeverAnswersEndsAtTheBoundOrWhenStopped) {
     CSilentKeyring keyring;
     ASSERT_TRUE(keyring.Ready());
