@@ -62,8 +62,8 @@ TEST(CliHistory, AConnectionIsRecordedOnceWithItsOwnTimesAndTotals) {
     const fs::path scenario = data.Path() / "totals.txt";
     std::ofstream(scenario) << "rates 0 0 5000000000 7\n";  // totals that stand still
     const std::uint64_t before = TicksOf(GetLocalTime());
-    CChildProcess cli({QP715_CLI, "--simulate=" + scenario.string(), "--connect", "--profile",
-                       TestScopedName("qp715-cli-test")});
+    CChildProcess cli({QP715_CLI, "--simulate=" + scenario.string(), "--events", "--connect",
+                       "--profile", TestScopedName("qp715-cli-test")});
     const std::string totals = "MODEM_EVENT_RECV_BYTES 5000000000\n";  // after the sent total
     const std::string output = cli.ReadUntil(totals);
     ASSERT_NE(output.find(totals), std::string::npos) << output;
@@ -91,8 +91,8 @@ TEST(CliHistory, TheRecordHoldsTheTotalsTheLastTickPrinted) {
     ::setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
     const fs::path scenario = data.Path() / "scenario";
     std::ofstream(scenario) << "rates 2097152 1048576 5000000000 4294967296\n";
-    CChildProcess cli({QP715_CLI, "--simulate=" + scenario.string(), "--connect", "--profile",
-                       TestScopedName("qp715-cli-test")});
+    CChildProcess cli({QP715_CLI, "--simulate=" + scenario.string(), "--events", "--connect",
+                       "--profile", TestScopedName("qp715-cli-test")});
     std::size_t tick = 0;
     for (int ticks = 0; ticks < 3; ++ticks) {
         tick = cli.ReadUntil("MODEM_EVENT_RECV_SPEED", tick).find("MODEM_EVENT_RECV_SPEED", tick);

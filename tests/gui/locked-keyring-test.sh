@@ -67,7 +67,7 @@ pids+=("$daemon")
 
 # A first run finds the APN for the simulator's SIM and keeps its password in the keyring.
 profile=qp715-locked
-"$cli" --simulate --profile "$profile" >"$XDG_RUNTIME_DIR/first" 2>&1 &
+"$cli" --simulate --events --profile "$profile" >"$XDG_RUNTIME_DIR/first" 2>&1 &
 first=$!
 pids+=("$first")
 wait_until "the first run finds the APN" grep -q MODEM_EVENT_PASSWORD "$XDG_RUNTIME_DIR/first"

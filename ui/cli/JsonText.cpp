@@ -128,8 +128,8 @@ json ModemEventObject(int code, const ModemReport& report) {
             return {{"event", "password"}, {"set", report.passwordSet}};
         case MODEM_EVENT_APN_NOT_FOUND:
             return event("apn-not-found");
-        case MODEM_EVENT_RECV_SPEED: {
-            // The last figure of each tick of the connection monitor.
+        case MODEM_EVENT_STATISTICS: {
+            // Each tick of the connection monitor.
             json figures = event("statistics");
             AddFigures(figures, report);
             figures["receive_speed"] = report.recvSpeed;

@@ -6,10 +6,6 @@
 #include "modem/ModemEvents.h"
 #include "ui/ModemTexts.h"
 
-bool IsStatisticsEvent(int code) {
-    return code >= MODEM_EVENT_DURATION && code <= MODEM_EVENT_SEND_BYTES;
-}
-
 const IdentityField* FindIdentityField(int code) {
     for (const IdentityField& field : kIdentityFields) {
         if (field.code == code) {
@@ -31,39 +27,18 @@ std::optional<std::string> StepText(unsigned state) {
 
 namespace {
 
-void FollowStatistics(ModemReport& report, int code, std::int64_t value) {
-    switch (code) {
-        case MODEM_EVENT_DURATION:
-            report.durationSeconds = value;
-            break;
-        case MODEM_EVENT_SEND_SPEED:
-            report.sendSpeed = value;
-            break;
-        case MODEM_EVENT_RECV_SPEED:
-            report.recvSpeed = value;
-            break;
-        case MODEM_EVENT_RECV_BYTES:
-            report.bytesReceived = value;
-            break;
-        case MODEM_EVENT_SEND_BYTES:
-            report.bytesSent = value;
-            break;
-        default:
-            return;
-    }
-    // The tick's figures are all in with its last one. A tick of the monitor that was under way
-    // when the connection ended is no figure of it.
-    if (code == MODEM_EVENT_RECV_SPEED) {
-        report.figuresSeen = report.link == LinkState::Connected;
-    }
+void FollowStatistics(ModemReport& report, const ConnectionStatistics& statistics) {
+    report.durationSeconds = statistics.durationSeconds;
+    report.sendSpeed = statistics.sendSpeed;
+    report.recvSpeed = statistics.recvSpeed;
+    report.bytesReceived = statistics.bytesReceived;
+    report.bytesSent = statistics.bytesSent;
+    // A tick of the monitor that was under way when the connection ended is no figure of it.
+    report.figuresSeen = report.link == LinkState::Connected;
 }
 
 void FollowModemEvent(ModemReport& report, int code, std::int64_t value,
                       const std::optional<std::string>& text) {
-    if (IsStatisticsEvent(code)) {
-        FollowStatistics(report, code, value);
-        return;
-    }
     report.heard = true;
     switch (code) {
         case MODEM_EVENT_NETWORK_TYPE:
@@ -137,7 +112,9 @@ void FollowDial(ModemReport& report, unsigned state, unsigned error) {
 }  // namespace
 
 void ModemReport::Follow(const WindowMessage& message) {
-    if (message.message == WM_MODEM_EVENT) {
+    if (message.message == WM_MODEM_EVENT && message.code == MODEM_EVENT_STATISTICS) {
+        FollowStatistics(*this, message.statistics);
+    } else if (message.message == WM_MODEM_EVENT) {
         FollowModemEvent(*this, message.code, message.value, message.text);
     } else if (message.message == WM_RASDIAL_EVENT) {
         FollowDial(*this, static_cast<unsigned>(message.code),

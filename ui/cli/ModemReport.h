@@ -64,9 +64,6 @@ inline constexpr IdentityField kIdentityFields[] = {
 inline constexpr int kStatusIdentityFields = 4;
 const IdentityField* FindIdentityField(int code);
 
-// The event is one of the connection's statistics, which come from the dial-up, not the module.
-bool IsStatisticsEvent(int code);
-
 // The dial's step in the console's words: the window's progress text in lower case ("opening
 // port"); nothing for a step without words.
 std::optional<std::string> StepText(unsigned state);

@@ -128,8 +128,8 @@ std::optional<std::string> ModemEventLine(int code, const ModemReport& report) {
             return std::string("Password: ") + (report.passwordSet ? "set" : "none");
         case MODEM_EVENT_APN_NOT_FOUND:
             return "APN: none of the known APNs for this network works";
-        case MODEM_EVENT_RECV_SPEED:
-            // The last figure of each tick of the connection monitor.
+        case MODEM_EVENT_STATISTICS:
+            // Each tick of the connection monitor.
             return "Connected " + FiguresText(report);
         default:
             return std::nullopt;
