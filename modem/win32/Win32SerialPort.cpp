@@ -7,6 +7,7 @@
 #include "base/win32/UniqueHandle.h"
 #include "base/win32/WideText.h"
 #include "modem/InProcessLine.h"
+#include "modem/win32/PortSettings.h"
 
 struct CWin32SerialPort::Handles {
     CUniqueHandle port;
@@ -17,6 +18,27 @@ struct CWin32SerialPort::Handles {
     OVERLAPPED readOverlapped{};
 };
 
+DCB PortSettings(const DCB& driver) {
+    DCB dcb = driver;
+    dcb.DCBlength = sizeof(DCB);
+    dcb.BaudRate = CBR_9600;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    // A driver that aborts on errors fails every read and write after one line error (framing,
+    // overrun) until the error is acknowledged: the port would fall silent until unplugged.
+    dcb.fAbortOnError = FALSE;
+    // Some CDC functions send nothing until the host raises DTR. A line the driver leaves down
+    // is raised; a handshake stays as it is, as does every other member.
+    if (dcb.fDtrControl == DTR_CONTROL_DISABLE) {
+        dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    }
+    if (dcb.fRtsControl == RTS_CONTROL_DISABLE) {
+        dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    }
+    return dcb;
+}
+
 namespace {
 
 // How long a write may wait for the driver to take its bytes.
@@ -25,14 +47,8 @@ constexpr DWORD kWriteLimitMs = 500;
 constexpr DWORD kInputQueue = 2048;
 constexpr DWORD kOutputQueue = 1024;
 
-// 9600 8N1; every other member (flow control above all) keeps the driver's value.
 void Configure(HANDLE port, const DCB& driver) {
-    DCB dcb = driver;
-    dcb.DCBlength = sizeof(DCB);
-    dcb.BaudRate = CBR_9600;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
+    DCB dcb = PortSettings(driver);
     if (!::SetCommState(port, &dcb)) {
         return;  // a refused setting leaves the port as it is
     }

@@ -5,11 +5,11 @@
 
 #include "modem/SerialPort.h"
 
-// A COM port opened for overlapped I/O at 9600 8N1 (the driver's flow control and other flags
-// as they are), with a read time-out of one millisecond between bytes, so that a read returns
-// one burst. A blocked read waits on the read's own event and on the interrupt event together:
-// InterruptRead and Close end it without a forced thread end. (No Windows header here: the
-// core's headers name some of the same things.)
+// A COM port opened for overlapped I/O at 9600 8N1 (PortSettings: line errors do not stop it,
+// DTR and RTS raised, the driver's flow control as it is), with a read time-out of one millisecond
+// between bytes, so that a read returns one burst. A blocked read waits on the read's own event and
+// on the interrupt event together: InterruptRead and Close end it without a forced thread end. (No
+// Windows header here: the core's headers name some of the same things.)
 class CWin32SerialPort : public ISerialPort {
   public:
     CWin32SerialPort();
