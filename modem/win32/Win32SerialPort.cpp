@@ -8,9 +8,10 @@
 #include "base/win32/WideText.h"
 #include "modem/InProcessLine.h"
 #include "modem/win32/PortSettings.h"
+#include "modem/win32/RemovalNotice.h"
 
 struct CWin32SerialPort::Handles {
-    CUniqueHandle port;
+    CUniqueHandle port;  // used and closed under m_mutex
     CUniqueHandle interrupt{
         ::CreateEventW(nullptr, TRUE, FALSE, nullptr)};  // set once, never reset
     CUniqueHandle readEvent{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};   // the read's
@@ -124,11 +125,7 @@ std::wstring CWin32SerialPort::DevicePath(const std::string& portName) {
     return L"\\\\.\\" + name;
 }
 
-ISerialPort::OpenResult CWin32SerialPort::Open(const std::string& portName) {
-    if (!m_handles->interrupt.Valid() || !m_handles->readEvent.Valid() ||
-        !m_handles->writeEvent.Valid()) {
-        return OpenResult::Failed;
-    }
+ISerialPort::OpenResult CWin32SerialPort::OpenDevice(const std::string& portName) {
     // No sharing: a COM port has one user at a time, and the system refuses a second with
     // access denied (or a sharing violation).
     CUniqueHandle port(::CreateFileW(DevicePath(portName).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
@@ -151,6 +148,40 @@ ISerialPort::OpenResult CWin32SerialPort::Open(const std::string& portName) {
     return OpenResult::Opened;
 }
 
+ISerialPort::OpenResult CWin32SerialPort::Open(const std::string& portName) {
+    if (!m_handles->interrupt.Valid() || !m_handles->readEvent.Valid() ||
+        !m_handles->writeEvent.Valid()) {
+        return OpenResult::Failed;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (const OpenResult result = OpenDevice(portName); result != OpenResult::Opened) {
+            return result;
+        }
+        m_portName = portName;
+    }
+    // No other thread uses the port yet: the notice may take its handle as it is.
+    m_removal = std::make_unique<CRemovalNotice>([this] { Release(); }, [this] { Retain(); });
+    if (!m_removal->Start(m_handles->port.Get())) {
+        m_removal.reset();  // the port works without: only a removal then wants a restart
+    }
+    return OpenResult::Opened;
+}
+
+void CWin32SerialPort::Release() {
+    std::lock_guard lock(m_mutex);
+    // Closing the handle ends its pending read and write (they complete, aborted, into records
+    // that live on with this object); their threads find the port gone.
+    m_handles->port.Reset();
+}
+
+void CWin32SerialPort::Retain() {
+    std::lock_guard lock(m_mutex);
+    if (!m_handles->port.Valid() && OpenDevice(m_portName) == OpenResult::Opened) {
+        m_removal->Follow(m_handles->port.Get());
+    }
+}
+
 bool CWin32SerialPort::WaitForRead(int waitMs, bool* interrupted) {
     const HANDLE waits[2] = {m_handles->readEvent.Get(), m_handles->interrupt.Get()};
     const DWORD result = ::WaitForMultipleObjects(
@@ -164,7 +195,10 @@ bool CWin32SerialPort::WaitForRead(int waitMs, bool* interrupted) {
     }
     DWORD count = 0;
     m_pending = false;
-    if (::GetOverlappedResult(m_handles->port.Get(), &m_handles->readOverlapped, &count, FALSE)) {
+    std::lock_guard lock(m_mutex);
+    // A read whose handle was closed under it has completed, aborted.
+    if (m_handles->port.Valid() &&
+        ::GetOverlappedResult(m_handles->port.Get(), &m_handles->readOverlapped, &count, FALSE)) {
         m_unread.append(m_readBuffer, count);
     } else {
         // ERROR_OPERATION_ABORTED, ERROR_ACCESS_DENIED, ERROR_BAD_COMMAND...: the device is gone.
@@ -173,30 +207,42 @@ bool CWin32SerialPort::WaitForRead(int waitMs, bool* interrupted) {
     return true;
 }
 
-int CWin32SerialPort::ReadBurst(char* buffer, int size, int waitMs) {
+CWin32SerialPort::Issued CWin32SerialPort::IssueRead() {
+    std::lock_guard lock(m_mutex);
     if (!m_handles->port.Valid()) {
-        return kFailed;
+        return Issued::Failed;
     }
+    m_readFailed = false;
+    m_handles->readOverlapped = OVERLAPPED{};
+    m_handles->readOverlapped.hEvent = m_handles->readEvent.Get();
+    ::ResetEvent(m_handles->readEvent.Get());
+    DWORD count = 0;
+    if (::ReadFile(m_handles->port.Get(), m_readBuffer, sizeof m_readBuffer, &count,
+                   &m_handles->readOverlapped)) {
+        m_unread.append(m_readBuffer, count);
+        return count == 0 ? Issued::Empty : Issued::Done;
+    }
+    if (::GetLastError() != ERROR_IO_PENDING) {
+        return Issued::Failed;
+    }
+    m_pending = true;
+    return Issued::Pending;
+}
+
+int CWin32SerialPort::ReadBurst(char* buffer, int size, int waitMs) {
     bool interrupted = ::WaitForSingleObject(m_handles->interrupt.Get(), 0) == WAIT_OBJECT_0;
     while (m_unread.empty() && !interrupted) {
         if (!m_pending) {
-            m_readFailed = false;
-            m_handles->readOverlapped = OVERLAPPED{};
-            m_handles->readOverlapped.hEvent = m_handles->readEvent.Get();
-            ::ResetEvent(m_handles->readEvent.Get());
-            DWORD count = 0;
-            if (::ReadFile(m_handles->port.Get(), m_readBuffer, sizeof m_readBuffer, &count,
-                           &m_handles->readOverlapped)) {
-                m_unread.append(m_readBuffer, count);
-                if (count == 0 && waitMs >= 0) {
-                    break;  // a driver that ends reads without bytes: as a wait without any
-                }
-                continue;
-            }
-            if (::GetLastError() != ERROR_IO_PENDING) {
+            const Issued issued = IssueRead();
+            if (issued == Issued::Failed) {
                 return kFailed;  // the caller paces its retries; the device watch takes over
             }
-            m_pending = true;
+            if (issued == Issued::Empty && waitMs >= 0) {
+                break;  // a driver that ends reads without bytes: as a wait without any
+            }
+            if (issued != Issued::Pending) {
+                continue;
+            }
         }
         if (!WaitForRead(waitMs, &interrupted)) {
             break;
@@ -222,39 +268,46 @@ void CWin32SerialPort::InterruptRead() {
 }
 
 bool CWin32SerialPort::Write(std::string_view data) {
-    if (!m_handles->port.Valid()) {
-        return false;
-    }
     OVERLAPPED overlapped{};
     overlapped.hEvent = m_handles->writeEvent.Get();
-    ::ResetEvent(m_handles->writeEvent.Get());
     DWORD written = 0;
-    if (::WriteFile(m_handles->port.Get(), data.data(), static_cast<DWORD>(data.size()), &written,
-                    &overlapped)) {
-        return written == data.size();
-    }
-    if (::GetLastError() != ERROR_IO_PENDING) {
-        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_handles->port.Valid()) {
+            return false;
+        }
+        ::ResetEvent(m_handles->writeEvent.Get());
+        if (::WriteFile(m_handles->port.Get(), data.data(), static_cast<DWORD>(data.size()),
+                        &written, &overlapped)) {
+            return written == data.size();
+        }
+        if (::GetLastError() != ERROR_IO_PENDING) {
+            return false;
+        }
     }
     if (::WaitForSingleObject(m_handles->writeEvent.Get(), kWriteLimitMs) != WAIT_OBJECT_0) {
-        // Not taken in time: the write is given up, and waited for, since it uses our record.
-        ::CancelIoEx(m_handles->port.Get(), &overlapped);
-        ::GetOverlappedResult(m_handles->port.Get(), &overlapped, &written, TRUE);
-        return false;
+        // Not taken in time: the write is given up.
+        std::lock_guard lock(m_mutex);
+        if (m_handles->port.Valid()) {
+            ::CancelIoEx(m_handles->port.Get(), &overlapped);
+        }
     }
-    return ::GetOverlappedResult(m_handles->port.Get(), &overlapped, &written, FALSE) &&
+    // The write uses our record until it has completed, cancelled or aborted with its handle.
+    ::WaitForSingleObject(m_handles->writeEvent.Get(), INFINITE);
+    std::lock_guard lock(m_mutex);
+    return m_handles->port.Valid() &&
+           ::GetOverlappedResult(m_handles->port.Get(), &overlapped, &written, FALSE) &&
            written == data.size();
 }
 
 void CWin32SerialPort::Close() {
-    if (!m_handles->port.Valid()) {
-        return;
-    }
+    m_removal.reset();  // its thread closes the port no more
     if (m_pending) {
         // The pending read writes into our buffer: it is cancelled and waited for first.
-        DWORD count = 0;
-        ::CancelIoEx(m_handles->port.Get(), &m_handles->readOverlapped);
-        ::GetOverlappedResult(m_handles->port.Get(), &m_handles->readOverlapped, &count, TRUE);
+        if (m_handles->port.Valid()) {
+            ::CancelIoEx(m_handles->port.Get(), &m_handles->readOverlapped);
+        }
+        ::WaitForSingleObject(m_handles->readEvent.Get(), INFINITE);
         m_pending = false;
     }
     m_handles->port.Reset();

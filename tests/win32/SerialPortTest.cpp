@@ -1,7 +1,7 @@
 // The COM port adapter against els62-sim, the Linux program, through COM ports that Wine maps to
 // its pseudo-terminals: scripts/test-windows starts the simulators and names the ports in
-// QP715_TEST_COM_DIALOGUE (the default scenario) and QP715_TEST_COM_UNPLUG (a module that is
-// unplugged when it receives ATI).
+// QP715_TEST_COM_DIALOGUE (the default scenario), QP715_TEST_COM_UNPLUG (a module that is
+// unplugged when it receives ATI) and QP715_TEST_COM_REMOVAL (a port of a module of its own).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <future>
+#include <memory>
 
 #include "dialup/DialUp.h"
 #include "modem/EHSxModem.h"
@@ -18,6 +19,13 @@
 #include "tests/support/FakeRas.h"
 #include "tests/support/RecordingTarget.h"
 #include "tests/support/TestProfile.h"
+
+// After the program's headers: these define some of the same names as macros.
+#include <windows.h>
+
+#include <dbt.h>
+
+#include "modem/win32/RemovalNotice.h"
 
 using namespace std::chrono_literals;
 
@@ -30,6 +38,32 @@ std::string ComPort(const char* variable) {
 
 bool Has(const std::vector<std::string>& events, const std::string& event) {
     return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+// Writes the command and reads until the answer holds the text; false after a generous bound.
+bool Answers(ISerialPort& port, const std::string& command, const std::string& text) {
+    if (!port.Write(command)) {
+        return false;
+    }
+    std::string read;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (read.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        char buffer[256];
+        const int count = port.ReadBurst(buffer, sizeof buffer, 1000);
+        if (count == ISerialPort::kFailed) {
+            return false;
+        }
+        read.append(buffer, static_cast<std::size_t>(std::max(count, 0)));
+    }
+    return read.find(text) != std::string::npos;
+}
+
+// A device notice as the system sends it to the port's removal window.
+LRESULT Notify(HWND window, UINT event, DWORD deviceType) {
+    DEV_BROADCAST_HANDLE notice{};
+    notice.dbch_size = sizeof notice;
+    notice.dbch_devicetype = deviceType;
+    return ::SendMessageW(window, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&notice));
 }
 
 }  // namespace
@@ -136,4 +170,49 @@ TEST(Win32SerialPort, APortThatVanishesMidReadFailsAndItsReaderRetriesAtAPace) {
     // Closing ends the reader, paused or reading.
     auto closed = std::async(std::launch::async, [&] { serial.Close(); });
     EXPECT_EQ(closed.wait_for(30s), std::future_status::ready);
+}
+
+// Disabling the device or updating its driver asks the open handles' windows first, and wants a
+// restart while a handle stays open. The port lets go of the device at the query: its reads and
+// writes fail, and the module sees the host's close (in a call, the port's own close is the last
+// one only if the port has really let go: the module then ends the call and answers commands
+// again). A query that is called off opens the port again.
+TEST(Win32SerialPort, TheSystemsRequestToRemoveTheDeviceClosesThePortAndACalledOffOneReopensIt) {
+    const std::string name = ComPort("QP715_TEST_COM_REMOVAL");
+    ASSERT_FALSE(name.empty()) << "run through scripts/test-windows";
+    CWin32SerialPort port;
+    ASSERT_EQ(port.Open(name), ISerialPort::OpenResult::Opened);
+    ASSERT_TRUE(Answers(port, "ATD*99#\r\n", "CONNECT"));
+    HWND notices = ::FindWindowExW(HWND_MESSAGE, nullptr, CRemovalNotice::kWindowClass, nullptr);
+    ASSERT_NE(notices, nullptr);
+
+    // Another kind of notice leaves the port alone.
+    EXPECT_EQ(Notify(notices, DBT_DEVICEQUERYREMOVE, DBT_DEVTYP_DEVICEINTERFACE), TRUE);
+    EXPECT_TRUE(port.Write("data"));
+
+    char buffer[64];
+    auto blocked = std::async(std::launch::async, [&] { return port.ReadBurst(buffer, 64, -1); });
+    const std::unique_ptr<ISerialPort, void (*)(ISerialPort*)> unblock(
+        &port, [](ISerialPort* read) { read->InterruptRead(); });  // should the test fail
+    EXPECT_EQ(Notify(notices, DBT_DEVICEQUERYREMOVE, DBT_DEVTYP_HANDLE), TRUE);
+    // The module sees the host let go (at the latest when another opener's close is the last).
+    EXPECT_TRUE(Eventually(
+        [&] {
+            CWin32SerialPort other;
+            return other.Open(name) == ISerialPort::OpenResult::Opened &&
+                   Answers(other, "AT\r\n", "OK");
+        },
+        30s));
+    ASSERT_EQ(blocked.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(blocked.get(), ISerialPort::kFailed);
+    EXPECT_FALSE(port.Write("AT\r\n"));
+    EXPECT_EQ(port.ReadBurst(buffer, 64, 0), ISerialPort::kFailed);
+
+    EXPECT_EQ(Notify(notices, DBT_DEVICEQUERYREMOVEFAILED, DBT_DEVTYP_HANDLE), TRUE);
+    EXPECT_TRUE(Answers(port, "AT\r\n", "OK"));
+    EXPECT_EQ(Notify(notices, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_HANDLE), TRUE);
+    EXPECT_FALSE(port.Write("AT\r\n"));
+    port.Close();
+    EXPECT_EQ(::FindWindowExW(HWND_MESSAGE, nullptr, CRemovalNotice::kWindowClass, nullptr),
+              nullptr);
 }
