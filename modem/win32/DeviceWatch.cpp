@@ -49,7 +49,6 @@ bool CWin32DeviceWatch::Start() {
     if (!m_stop.Valid()) {
         return false;
     }
-    m_seen = ModemDevicePorts(m_devices.Devices());
     std::promise<bool> started;
     auto running = started.get_future();
     m_thread = std::jthread([this, &started](std::stop_token stop) { Run(stop, &started); });
@@ -88,6 +87,8 @@ void CWin32DeviceWatch::Run(std::stop_token stop, std::promise<bool>* started) {
         return;
     }
     m_window = window;
+    // Listed only now: a modem that comes from here on is in the list or in a notice.
+    m_seen = ModemDevicePorts(m_devices.Devices());
     started->set_value(true);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 
 #include "modem/ModemFinder.h"
@@ -98,4 +99,54 @@ TEST(SetupApiDevices, TheWatchReportsAModemThatComesAndGoes) {
     devices.RemoveAll();
     devices.Announce(false);
     EXPECT_TRUE(seen({"arrival COM14", "removal COM14"}));
+}
+
+// The system tells only the windows that are registered when a device comes: a watch that took
+// its first list before registering would never hear of a modem that arrived in between.
+TEST(SetupApiDevices, AModemThatArrivesWhileTheWatchStartsIsReported) {
+    CTestDevices devices;
+    // The modem comes right after the watch's first look at the devices.
+    class CArrivingDevices : public IDeviceList {
+      public:
+        explicit CArrivingDevices(CTestDevices& devices) : m_devices(devices) {}
+        std::vector<DeviceInfo> Devices() override {
+            auto listed = m_list.Devices();
+            if (!m_arrived) {
+                m_arrived = true;
+                m_devices.Add({"USB\\VID_1E2D&PID_00D0&MI_00\\A&1&0&0000", kModemClass,
+                               "Cinterion ELS62 USB Modem", "Cinterion ELS62 USB Modem", "COM16",
+                               true});
+                m_devices.Add({"USB\\VID_1E2D&PID_00D0&MI_02\\A&1&0&0002", kPortsClass,
+                               "Cinterion ELS62 USB Com Port1", "", "COM17", false});
+                // Sent as the system sends it, from its own thread, to the windows registered
+                // now.
+                if (void* window = CTestDevices::WatchWindow()) {
+                    m_notice = std::async(std::launch::async,
+                                          [window] { CTestDevices::AnnounceTo(window, true); });
+                }
+            }
+            return listed;
+        }
+
+      private:
+        CTestDevices& m_devices;
+        CSetupApiDeviceList m_list;
+        bool m_arrived = false;
+        std::future<void> m_notice;
+    } arriving(devices);
+    std::mutex mutex;
+    std::vector<std::string> notices;
+    CWin32DeviceWatch watch(
+        [&](DeviceEvent event, const std::string& port) {
+            std::lock_guard lock(mutex);
+            notices.push_back((event == DBT_DEVICEARRIVAL ? "arrival " : "removal ") + port);
+        },
+        arriving);
+    ASSERT_TRUE(watch.Start());
+    EXPECT_TRUE(Eventually(
+        [&] {
+            std::lock_guard lock(mutex);
+            return notices == std::vector<std::string>{"arrival COM16"};
+        },
+        10s));
 }

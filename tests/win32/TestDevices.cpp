@@ -88,12 +88,21 @@ void CTestDevices::RemoveAll() {
 }
 
 void CTestDevices::Announce(bool arrival) {
-    HWND watch = ::FindWindowExW(HWND_MESSAGE, nullptr, CWin32DeviceWatch::kWindowClass, nullptr);
+    void* watch = WatchWindow();
     ASSERT_NE(watch, nullptr);
+    AnnounceTo(watch, arrival);
+}
+
+void* CTestDevices::WatchWindow() {
+    return ::FindWindowExW(HWND_MESSAGE, nullptr, CWin32DeviceWatch::kWindowClass, nullptr);
+}
+
+void CTestDevices::AnnounceTo(void* window, bool arrival) {
     DEV_BROADCAST_DEVICEINTERFACE_W notice{};
     notice.dbcc_size = sizeof notice;
     notice.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     notice.dbcc_classguid = kModemInterface;
-    ::SendMessageW(watch, WM_DEVICECHANGE, arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+    ::SendMessageW(static_cast<HWND>(window), WM_DEVICECHANGE,
+                   arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
                    reinterpret_cast<LPARAM>(&notice));
 }

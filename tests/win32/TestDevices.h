@@ -29,6 +29,10 @@ class CTestDevices {
     // Tells the program's device watch of an arrival or a removal of the modem interface class,
     // as the system tells the windows that registered for it (Wine does not for these devices).
     void Announce(bool arrival);
+    // The device watch's window; null while there is none.
+    static void* WatchWindow();
+    // The system's notice to that window, sent from the caller's thread.
+    static void AnnounceTo(void* window, bool arrival);
 
   private:
     std::vector<std::string> m_instances;
