@@ -69,4 +69,7 @@ class IRasApi {
     virtual unsigned GetConnectionStatistics(HRASCONN handle, RasStatistics* statistics) = 0;
     // The readable text of an error code; empty when the service has none.
     virtual std::optional<std::string> GetErrorString(unsigned code) = 0;
+    // Whether the service can dial through the device of this name (RAS: RasEnumDevices lists a
+    // modem of exactly that name).
+    virtual bool HasDevice(const std::string& deviceName) = 0;
 };

@@ -3,7 +3,24 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The USB function a device belongs to, where the platform tells it: its hardware id on
+// Windows ("USB\VID_1E2D&PID_00D0&MI_02").
+struct UsbFunction {
+    unsigned vendorId = 0;
+    unsigned productId = 0;
+    // The interface number of a composite device's function ("MI_02"); none for the device as
+    // a whole.
+    std::optional<unsigned> interfaceNumber;
+    bool operator==(const UsbFunction&) const = default;
+};
+
+// The USB function a hardware id names: "USB\VID_vvvv&PID_pppp", then any "&REV_rrrr" and the
+// interface ("&MI_ii"), in hexadecimal digits of either case. Nothing for another bus's id or
+// one of another form.
+std::optional<UsbFunction> UsbFunctionOfHardwareId(std::string_view id);
 
 // One device present in the machine, as device discovery sees it.
 struct DeviceInfo {
@@ -15,6 +32,8 @@ struct DeviceInfo {
     std::optional<std::string> friendlyName;
     // A member of the modem device-interface class (the devices a dial-up can use).
     bool isModem = false;
+    // The USB function, where the platform tells it.
+    std::optional<UsbFunction> usb;
 };
 
 // The devices present now, in the platform's enumeration order.

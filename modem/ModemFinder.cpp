@@ -2,14 +2,30 @@
 
 #include <algorithm>
 
+namespace {
+
+bool HasAtPortText(const std::optional<std::string>& description) {
+    return description && description->find(kAtPortText) != std::string::npos;
+}
+
+}  // namespace
+
+bool IsModuleDevice(const DeviceInfo& device, std::optional<unsigned> interfaceNumber) {
+    return device.usb && device.usb->vendorId == kModuleVendorId &&
+           device.usb->productId == kModuleProductId &&
+           (!interfaceNumber || device.usb->interfaceNumber == interfaceNumber);
+}
+
 void CModemFinder::EnumPorts() {
     m_arrPorts.clear();
     m_arrDescriptions.clear();
+    m_atInterfaces.clear();
     for (const DeviceInfo& device : m_devices.Devices()) {
         if (device.portName) {
             // An unreadable description keeps its place, so the lists stay parallel.
             m_arrPorts.push_back(*device.portName);
             m_arrDescriptions.push_back(device.description.value_or(""));
+            m_atInterfaces.push_back(IsModuleDevice(device, kAtPortInterface));
         }
     }
 }
@@ -17,7 +33,14 @@ void CModemFinder::EnumPorts() {
 bool CModemFinder::FindPort() {
     EnumPorts();
     for (std::size_t i = 0; i < m_arrDescriptions.size(); ++i) {
-        if (m_arrDescriptions[i].find(kAtPortText) != std::string::npos) {
+        if (HasAtPortText(m_arrDescriptions[i])) {
+            m_nMatch = static_cast<int>(i);
+            return true;
+        }
+    }
+    // Named by another driver: the module's AT interface.
+    for (std::size_t i = 0; i < m_atInterfaces.size(); ++i) {
+        if (m_atInterfaces[i]) {
             m_nMatch = static_cast<int>(i);
             return true;
         }
@@ -35,13 +58,36 @@ std::unique_ptr<CEHSxModem> CModemFinder::FindModem() {
 }
 
 std::string CModemFinder::FindModemDeviceName() {
-    for (const DeviceInfo& device : m_devices.Devices()) {
+    const auto devices = m_devices.Devices();
+    for (const DeviceInfo& device : devices) {
         if (device.isModem && device.friendlyName &&
             device.friendlyName->find(kModemDeviceText) != std::string::npos) {
             return *device.friendlyName;
         }
     }
+    for (const DeviceInfo& device : devices) {
+        if (device.isModem && device.friendlyName && IsModuleDevice(device, kModemPortInterface)) {
+            return *device.friendlyName;
+        }
+    }
     return {};
+}
+
+bool CModemFinder::ModulePluggedIn() {
+    const auto devices = m_devices.Devices();
+    return std::any_of(devices.begin(), devices.end(),
+                       [](const DeviceInfo& device) { return IsModuleDevice(device); });
+}
+
+std::vector<std::string> WatchedPorts(const std::vector<DeviceInfo>& devices) {
+    std::vector<std::string> ports;
+    for (const DeviceInfo& device : devices) {
+        if (device.portName && (device.isModem || HasAtPortText(device.description) ||
+                                IsModuleDevice(device, kAtPortInterface))) {
+            ports.push_back(*device.portName);
+        }
+    }
+    return ports;
 }
 
 std::string FindPortOfModemDevice(IDeviceList& devices, const std::string& friendlyName) {

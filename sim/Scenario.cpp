@@ -207,6 +207,16 @@ class Parser {
                 return "hangup takes ok or fail";
             }
             s.hangUpFails = rest == "fail";
+        } else if (keyword == "driver") {
+            if (rest == "module") {
+                s.driver = PortDriver::Module;
+            } else if (rest == "generic") {
+                s.driver = PortDriver::Generic;
+            } else if (rest == "none") {
+                s.driver = PortDriver::None;
+            } else {
+                return "driver takes module, generic or none";
+            }
         } else if (keyword == "rates") {
             int rx = 0;
             int tx = 0;

@@ -10,6 +10,11 @@ namespace sim {
 
 enum class SimCard { Ready, PinNeeded, Absent };
 enum class RadioTech { Gsm, Umts, Lte, Searching, Limited };
+// The driver that names the module's devices on the host: the module's own (its AT port and its
+// modem device described as discovery knows them), Windows' own CDC driver (two "USB Serial
+// Device" ports of the module's USB functions, no modem device), or none (the USB device without
+// any port).
+enum class PortDriver { Module, Generic, None };
 
 // Something that happens at a given time after the start.
 struct TimedAction {
@@ -75,6 +80,7 @@ struct Scenario {
 
     DialBehaviour dial;
     bool hangUpFails = false;  // the dial-up service refuses every hang-up
+    PortDriver driver = PortDriver::Module;
     unsigned rxBytesPerSecond = 48000;
     unsigned txBytesPerSecond = 6000;
     // Totals a connection starts with, to try totals beyond 4 GiB without waiting for them.

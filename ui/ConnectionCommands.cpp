@@ -10,6 +10,7 @@
 #include "stores/Settings.h"
 #include "stores/TrafficHistory.h"
 #include "ui/ControlIds.h"
+#include "ui/ModemDriver.h"
 #include "ui/ModemTexts.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/StatisticsText.h"
@@ -62,6 +63,10 @@ void CMyUmbrixDlg::OnBnClickedConnect() {
         SetStatus("No modem");
         return;
     }
+    if (m_bNoDialUpDevice) {
+        MessageBox(kModemDriverMissing, "Error");
+        return;
+    }
     if (g_bRasConnected || g_bRasDialing) {
         return;
     }
@@ -81,7 +86,7 @@ void CMyUmbrixDlg::OnBnClickedConnect() {
 void CMyUmbrixDlg::AutoConnect() {
     m_bAutoConnectPending = false;
     OpenModem();
-    if (!m_pModem || g_bRasConnected || g_bRasDialing) {
+    if (!m_pModem || m_bNoDialUpDevice || g_bRasConnected || g_bRasDialing) {
         return;
     }
     if (Dial()) {

@@ -10,6 +10,7 @@
 #include "stores/TrafficHistory.h"
 #include "stores/UserNotices.h"
 #include "ui/ControlIds.h"
+#include "ui/ModemDriver.h"
 #include "ui/StatisticsText.h"
 #include "ui/WindowPlace.h"
 
@@ -149,7 +150,7 @@ void CMyUmbrixDlg::OnInitDialog() {
 
     OpenModem();
     if (!m_pModem) {
-        MessageBox("No Modem Found!!", "Error");
+        MessageBox(m_bModemWithoutDriver ? kModemDriverMissing : "No Modem Found!!", "Error");
         PostToSelf(WM_CLOSE);
         return;
     }
@@ -320,9 +321,16 @@ void CMyUmbrixDlg::OpenModem() {
     CModemFinder finder(m_devices);
     m_pModem = finder.FindModem();
     m_bNoModem = !m_pModem;
+    m_bModemWithoutDriver = !m_pModem && finder.ModulePluggedIn();
     UpdateToolTip();
     if (!m_pModem) {
         return;
+    }
+    m_bNoDialUpDevice = !HasDialUpDevice(*m_pModem);
+    if (m_bNoDialUpDevice && !m_bDriverMissingTold) {
+        // Once: the modem is opened again and again while it finds no APN.
+        m_bDriverMissingTold = true;
+        m_view.ShowNotice(kModemDriverMissing, "QP-715");
     }
     m_view.SetText(IDC_PORT, m_pModem->GetPortName());
     m_strDataPort = FindPortOfModemDevice(m_devices, m_pModem->m_strDeviceName);

@@ -36,7 +36,8 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     CMyUmbrixDlg& operator=(const CMyUmbrixDlg&) = delete;
 
     // Start-up: styles the texts, places the window, adds the tray icon, finds and starts the
-    // modem (or says "No Modem Found!!" and closes), reads Auto Start.
+    // modem (or says "No Modem Found!!", or that its driver is missing while it is plugged in,
+    // and closes), reads Auto Start.
     void OnInitDialog();
     // Every message of the message loop, on the window's thread.
     void OnMessage(const WindowMessage& message) override;
@@ -161,6 +162,12 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     bool m_bAutoHideAfterModal = false;
     // The modem is gone or none was found: the tooltip says so.
     bool m_bNoModem = false;
+    // None was found, but the modem is plugged in: its driver is missing.
+    bool m_bModemWithoutDriver = false;
+    // The modem object in use cannot dial (its driver is missing), and whether the window has
+    // said so.
+    bool m_bNoDialUpDevice = false;
+    bool m_bDriverMissingTold = false;
     // The connection's figures as the view is to show them (ShowStatistics), and whether it
     // shows them yet. A figure not reported yet leaves its text as it stands; the speeds show
     // kNoSpeed while no connection is up.

@@ -48,6 +48,10 @@ class CPppdRas : public IRasApi {
     unsigned GetConnectStatus(HRASCONN handle, unsigned* state) override;
     unsigned GetConnectionStatistics(HRASCONN handle, RasStatistics* statistics) override;
     std::optional<std::string> GetErrorString(unsigned code) override;
+    // A device whose tty is found.
+    bool HasDevice(const std::string& deviceName) override {
+        return !m_devicePathOf(deviceName).empty();
+    }
 
     std::filesystem::path EntryFile(const std::string& entryName) const;
 

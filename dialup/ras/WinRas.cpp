@@ -1,6 +1,7 @@
 #include "dialup/ras/WinRas.h"
 
 #include "dialup/ras/RasCalls.h"
+#include "dialup/ras/RasDevices.h"
 
 unsigned CWinRas::SetEntryProperties(const std::string& entryName, const RasEntry& entry) {
     return rascalls::SetEntryProperties(entryName, entry);
@@ -50,4 +51,8 @@ unsigned CWinRas::GetConnectionStatistics(HRASCONN handle, RasStatistics* statis
 
 std::optional<std::string> CWinRas::GetErrorString(unsigned code) {
     return rascalls::GetErrorString(code);
+}
+
+bool CWinRas::HasDevice(const std::string& deviceName) {
+    return rascalls::HasModem(deviceName);
 }

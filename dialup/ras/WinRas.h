@@ -17,6 +17,7 @@ class CWinRas : public IRasApi {
     unsigned GetConnectStatus(HRASCONN handle, unsigned* state) override;
     unsigned GetConnectionStatistics(HRASCONN handle, RasStatistics* statistics) override;
     std::optional<std::string> GetErrorString(unsigned code) override;
+    bool HasDevice(const std::string& deviceName) override;
 
   private:
     std::mutex m_mutex;

@@ -31,6 +31,10 @@ class CSimulatedRas : public IRasApi {
     unsigned GetConnectStatus(HRASCONN handle, unsigned* state) override;
     unsigned GetConnectionStatistics(HRASCONN handle, RasStatistics* statistics) override;
     std::optional<std::string> GetErrorString(unsigned code) override;
+    // A device whose data port is found.
+    bool HasDevice(const std::string& deviceName) override {
+        return !m_dataPortOf(deviceName).empty();
+    }
 
     // The entry as last written; empty before the first write.
     std::optional<RasEntry> Entry(const std::string& entryName) const;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "modem/ModemFinder.h"
-#include "modem/win32/SetupApiDeviceList.h"
 
 // After the program's headers: these define some of the same names as macros.
 #include <windows.h>
@@ -75,26 +74,37 @@ void CWin32DeviceWatch::Run(std::stop_token stop, std::promise<bool>* started) {
         return;
     }
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
-    filter.dbcc_size = sizeof filter;
-    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    filter.dbcc_classguid = kModemInterface;
-    HDEVNOTIFY registration =
-        ::RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
-    if (registration == nullptr) {
+    // The modems, and the ports: Windows' own driver gives the module ports but no modem.
+    HDEVNOTIFY registrations[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+        filter.dbcc_size = sizeof filter;
+        filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        filter.dbcc_classguid = i == 0 ? kModemInterface : kComPortInterface;
+        registrations[i] =
+            ::RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    }
+    if (registrations[0] == nullptr || registrations[1] == nullptr) {
+        for (HDEVNOTIFY registration : registrations) {
+            if (registration != nullptr) {
+                ::UnregisterDeviceNotification(registration);
+            }
+        }
         ::DestroyWindow(window);
         fail();
         return;
     }
     m_window = window;
     // Listed only now: a modem that comes from here on is in the list or in a notice.
-    m_seen = ModemDevicePorts(m_devices.Devices());
+    m_seen = WatchedPorts(m_devices.Devices());
     started->set_value(true);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         ::DispatchMessageW(&message);
     }
-    ::UnregisterDeviceNotification(registration);
+    for (HDEVNOTIFY registration : registrations) {
+        ::UnregisterDeviceNotification(registration);
+    }
 }
 
 void CWin32DeviceWatch::OnDeviceChange(unsigned event) {
@@ -102,15 +112,15 @@ void CWin32DeviceWatch::OnDeviceChange(unsigned event) {
         event != DBT_DEVNODES_CHANGED) {
         return;
     }
-    auto now = ModemDevicePorts(m_devices.Devices());
+    auto now = WatchedPorts(m_devices.Devices());
     if (std::any_of(now.begin(), now.end(), [this](const std::string& port) {
             return std::find(m_seen.begin(), m_seen.end(), port) == m_seen.end();
         })) {
-        // A modem device came: its AT port may follow a moment later.
+        // A device came: the AT port may follow its modem device a moment later.
         WaitForModemPort(m_devices, m_stopToken, [this](std::chrono::milliseconds pause) {
             ::WaitForSingleObject(m_stop.Waitable(), static_cast<DWORD>(pause.count()));
         });
-        now = ModemDevicePorts(m_devices.Devices());
+        now = WatchedPorts(m_devices.Devices());
     }
     NotifyChanges(m_seen, now, m_notify);
     m_seen = std::move(now);

@@ -9,11 +9,12 @@
 #include "base/WakeSignal.h"
 #include "modem/DeviceList.h"
 
-// Arrival and removal of modem-class devices on Windows: a message-only window on a thread of
-// its own, registered with RegisterDeviceNotificationW for the modem interface class. A notice
-// only says that something changed: the watch lists the modem-class devices again and reports
-// the ports that went and came (an arrival once discovery finds the AT port too, or after a
-// short bounded wait for it). The callback runs on the watch's thread.
+// Arrival and removal of modem-class devices and of the module's AT ports on Windows: a
+// message-only window on a thread of its own, registered with RegisterDeviceNotificationW for
+// the modem and the COM port interface classes. A notice only says that something changed: the
+// watch lists the devices again and reports the ports of WatchedPorts that went and came (an
+// arrival once discovery finds the AT port too, or after a short bounded wait for it). The
+// callback runs on the watch's thread.
 class CWin32DeviceWatch {
   public:
     CWin32DeviceWatch(DeviceNotify notify, IDeviceList& devices);
@@ -37,7 +38,7 @@ class CWin32DeviceWatch {
 
     DeviceNotify m_notify;
     IDeviceList& m_devices;
-    std::vector<std::string> m_seen;  // the modem devices' ports; watch thread
+    std::vector<std::string> m_seen;  // the watched ports; watch thread
     CWakeSignal m_stop;
     std::stop_token m_stopToken;  // the watch thread's, for the arrival's wait
     std::atomic<void*> m_window{nullptr};

@@ -4,7 +4,9 @@
 
 #include <setupapi.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <optional>
 
@@ -41,7 +43,9 @@ std::string TextOf(const std::vector<BYTE>& bytes) {
     return Narrow(text);
 }
 
-std::optional<std::string> Property(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
+// The property's value whole, if it has one of the types.
+std::optional<std::vector<BYTE>> PropertyValue(HDEVINFO set, SP_DEVINFO_DATA& device,
+                                               DWORD property, std::initializer_list<DWORD> types) {
     DWORD size = 0;
     ::SetupDiGetDeviceRegistryPropertyW(set, &device, property, nullptr, nullptr, 0, &size);
     if (size == 0) {
@@ -51,11 +55,36 @@ std::optional<std::string> Property(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD
     DWORD type = 0;
     if (!::SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type, bytes.data(), size,
                                              &size) ||
-        (type != REG_SZ && type != REG_EXPAND_SZ)) {
+        std::find(types.begin(), types.end(), type) == types.end()) {
         return std::nullopt;
     }
     bytes.resize(std::min<std::size_t>(size, bytes.size()));
-    return TextOf(bytes);
+    return bytes;
+}
+
+std::optional<std::string> Property(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
+    const auto bytes = PropertyValue(set, device, property, {REG_SZ, REG_EXPAND_SZ});
+    return bytes ? std::optional(TextOf(*bytes)) : std::nullopt;
+}
+
+// The USB function named by the first of the device's hardware ids that names one.
+std::optional<UsbFunction> UsbFunctionOf(HDEVINFO set, SP_DEVINFO_DATA& device) {
+    const auto bytes = PropertyValue(set, device, SPDRP_HARDWAREID, {REG_MULTI_SZ});
+    if (!bytes) {
+        return std::nullopt;
+    }
+    // Texts one after the other, each ending in a zero; the list ends in an empty one (or,
+    // unterminated, with the value).
+    std::wstring ids(bytes->size() / sizeof(wchar_t), L'\0');
+    std::memcpy(ids.data(), bytes->data(), ids.size() * sizeof(wchar_t));
+    for (std::size_t at = 0; at < ids.size() && ids[at] != L'\0';) {
+        const std::size_t end = std::min(ids.find(L'\0', at), ids.size());
+        if (auto function = UsbFunctionOfHardwareId(Narrow(ids.substr(at, end - at)))) {
+            return function;
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> InstanceId(HDEVINFO set, SP_DEVINFO_DATA& device) {
@@ -116,11 +145,13 @@ std::vector<DeviceInfo> CSetupApiDeviceList::Devices() {
     ForEachDevice(all, [&](SP_DEVINFO_DATA& device) {
         bool keyOpened = false;
         auto port = PortName(all.Get(), device, &keyOpened);
-        if (!port) {
-            return;
+        auto usb = UsbFunctionOf(all.Get(), device);
+        if (!port && !usb) {
+            return;  // neither a port nor a USB device's function
         }
         DeviceInfo info;
         info.portName = std::move(port);
+        info.usb = usb;
         info.description = Property(all.Get(), device, SPDRP_DEVICEDESC);
         info.friendlyName = Property(all.Get(), device, SPDRP_FRIENDLYNAME);
         if (const auto id = InstanceId(all.Get(), device)) {
@@ -145,16 +176,9 @@ std::vector<DeviceInfo> CSetupApiDeviceList::Devices() {
         if (!info.portName) {
             info.portName = std::move(port);
         }
+        if (!info.usb) {
+            info.usb = UsbFunctionOf(modems.Get(), device);
+        }
     });
     return devices;
-}
-
-std::vector<std::string> ModemDevicePorts(const std::vector<DeviceInfo>& devices) {
-    std::vector<std::string> ports;
-    for (const DeviceInfo& device : devices) {
-        if (device.isModem) {
-            ports.push_back(device.portName.value_or(""));
-        }
-    }
-    return ports;
 }

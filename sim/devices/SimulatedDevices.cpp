@@ -4,41 +4,80 @@
 
 CSimulatedDevices::CSimulatedDevices(DeviceNotify notify) : m_notify(std::move(notify)) {}
 
+namespace {
+
+// The port a notice of the simulator names.
+std::string NoticePort(const sim::CEls62Simulator& simulator) {
+    switch (simulator.GetScenario().driver) {
+        case sim::PortDriver::Module:
+            return simulator.DataPortPath();
+        case sim::PortDriver::Generic:
+            return simulator.AtPortPath();
+        case sim::PortDriver::None:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
 void CSimulatedDevices::Plug(sim::CEls62Simulator& simulator) {
     {
         std::lock_guard lock(m_mutex);
         m_simulator = &simulator;
     }
-    // The notices name the modem device's port as it was when the notice happened.
-    simulator.SetUnplugHandler([this, &simulator] {
+    const auto notify = [this](DeviceEvent event, const std::string& port) {
+        if (!port.empty()) {
+            m_notify(event, port);
+        }
+    };
+    // The notices name the port as it was when the notice happened.
+    simulator.SetUnplugHandler([this, &simulator, notify] {
         {
             std::lock_guard lock(m_mutex);
             m_simulator = nullptr;
         }
-        m_notify(DBT_DEVICEREMOVECOMPLETE, simulator.DataPortPath());
+        notify(DBT_DEVICEREMOVECOMPLETE, NoticePort(simulator));
     });
-    simulator.SetReplugHandler([this, &simulator] {
+    simulator.SetReplugHandler([this, &simulator, notify] {
         {
             std::lock_guard lock(m_mutex);
             m_simulator = &simulator;
         }
-        m_notify(DBT_DEVICEARRIVAL, simulator.DataPortPath());
+        notify(DBT_DEVICEARRIVAL, NoticePort(simulator));
     });
-    m_notify(DBT_DEVICEARRIVAL, simulator.DataPortPath());
+    notify(DBT_DEVICEARRIVAL, NoticePort(simulator));
 }
 
 std::vector<DeviceInfo> SimulatedModemDevices(const std::string& atPort,
-                                              const std::string& dataPort) {
+                                              const std::string& dataPort, sim::PortDriver driver) {
+    const auto function = [](unsigned interfaceNumber) {
+        return UsbFunction{kModuleVendorId, kModuleProductId, interfaceNumber};
+    };
+    if (driver == sim::PortDriver::None) {
+        DeviceInfo module;
+        module.description = "ELS62-E";
+        module.usb = UsbFunction{kModuleVendorId, kModuleProductId, std::nullopt};
+        return {module};
+    }
     DeviceInfo at;
     at.portName = atPort;
+    at.usb = function(kAtPortInterface);
+    DeviceInfo data;
+    data.portName = dataPort;
+    data.usb = function(kModemPortInterface);
+    if (driver == sim::PortDriver::Generic) {
+        at.description = data.description = "USB Serial Device";
+        at.friendlyName = "USB Serial Device (" + atPort + ")";
+        data.friendlyName = "USB Serial Device (" + dataPort + ")";
+        return {at, data};
+    }
     at.description = kAtPortText;
     at.friendlyName = std::string(kAtPortText) + " (" + atPort + ")";
-    DeviceInfo modem;
-    modem.portName = dataPort;
-    modem.description = kModemDeviceText;
-    modem.friendlyName = kModemDeviceText;
-    modem.isModem = true;
-    return {at, modem};
+    data.description = kModemDeviceText;
+    data.friendlyName = kModemDeviceText;
+    data.isModem = true;
+    return {at, data};
 }
 
 std::vector<DeviceInfo> CSimulatedDevices::Devices() {
@@ -46,5 +85,6 @@ std::vector<DeviceInfo> CSimulatedDevices::Devices() {
     if (m_simulator == nullptr) {
         return {};
     }
-    return SimulatedModemDevices(m_simulator->AtPortPath(), m_simulator->DataPortPath());
+    return SimulatedModemDevices(m_simulator->AtPortPath(), m_simulator->DataPortPath(),
+                                 m_simulator->GetScenario().driver);
 }

@@ -23,6 +23,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/SilentKeyring.h"
 #include "tests/support/TestPaths.h"
+#include "ui/ModemDriver.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/EventLine.h"
 #include "ui/cli/PinInput.h"
@@ -481,6 +482,20 @@ TEST_F(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
         EXPECT_EQ(result.status, c.status) << testing::PrintToString(c.arguments);
         EXPECT_EQ(result.output.rfind(c.says, 0), 0u) << result.output;
         EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+    }
+    // The modem plugged in without its driver: no port; with Windows' own, no dial-up device to
+    // connect with. Either way it is not "No Modem Found!!".
+    const std::string driverMissing = std::string("qp715-cli: ") + kModemDriverMissing + "\n";
+    for (const auto& [driver, connect] : {std::pair{"none", false}, std::pair{"generic", true}}) {
+        std::vector<std::string> arguments = {
+            "--simulate=" + ScenarioFile("driver " + std::string(driver) + "\n"), "--profile",
+            ProfileName()};
+        if (connect) {
+            arguments.push_back("--connect");
+        }
+        const Result result = RunCli(arguments);
+        EXPECT_EQ(result.status, 1) << driver;
+        EXPECT_EQ(result.output, driverMissing) << driver;
     }
 }
 

@@ -10,6 +10,7 @@ TEST(Scenario, EmptyTextGivesTheDefaultNetwork) {
     EXPECT_EQ(result.scenario->sim, sim::SimCard::Ready);
     EXPECT_EQ(result.scenario->tech, sim::RadioTech::Lte);
     EXPECT_EQ(result.scenario->pingApns, std::vector<std::string>{"*"});
+    EXPECT_EQ(result.scenario->driver, sim::PortDriver::Module);
 }
 
 TEST(Scenario, ReadsEveryKindOfLine) {
@@ -34,6 +35,7 @@ TEST(Scenario, ReadsEveryKindOfLine) {
         "at 9 unplug\n"
         "dial fail 2 678\n"
         "rates 1000 200 5000000000 7\n"
+        "driver generic\n"
         "network-side exec pppd notty  auth \"x y\"\n");
     ASSERT_TRUE(result.scenario) << result.error;
     const sim::Scenario& s = *result.scenario;
@@ -64,6 +66,7 @@ TEST(Scenario, ReadsEveryKindOfLine) {
     EXPECT_EQ(s.rxBytesPerSecond, 1000u);
     EXPECT_EQ(s.rxBytesAtStart, 5000000000u);
     EXPECT_EQ(s.txBytesAtStart, 7u);
+    EXPECT_EQ(s.driver, sim::PortDriver::Generic);
     EXPECT_EQ(s.networkSide, "exec pppd notty  auth \"x y\"");  // for the shell as written
 }
 
@@ -101,6 +104,7 @@ TEST(Scenario, BadLinesNameTheirLine) {
         "network 262 01",
         "rates 1 2 3",
         "network-side",
+        "driver vendor",
     };
     for (const char* line : bad) {
         const auto result = ParseScenario(std::string("# first\n") + line + "\n");

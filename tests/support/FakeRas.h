@@ -37,6 +37,7 @@ class CFakeRas : public IRasApi {
     std::optional<std::string> GetErrorString(unsigned code) override {
         return "error " + std::to_string(code);
     }
+    bool HasDevice(const std::string& deviceName) override { return !deviceName.empty(); }
 
     unsigned dialError = 0;  // what Dial answers
     std::atomic<bool> up{true};

@@ -31,3 +31,11 @@ inline DeviceInfo Modem(const std::string& port, const std::string& friendlyName
     device.isModem = true;
     return device;
 }
+
+// The device as a function of a USB device: of the module's own (its vendor and product id)
+// unless told otherwise.
+inline DeviceInfo OfUsb(DeviceInfo device, std::optional<unsigned> interfaceNumber,
+                        unsigned vendorId = 0x1E2D, unsigned productId = 0x00D0) {
+    device.usb = UsbFunction{vendorId, productId, interfaceNumber};
+    return device;
+}

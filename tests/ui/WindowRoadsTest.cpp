@@ -15,6 +15,7 @@
 #endif
 #include "tests/support/WindowOnSimulator.h"
 #include "ui/ControlIds.h"
+#include "ui/ModemDriver.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/platform/PlatformServices.h"
 
@@ -167,6 +168,40 @@ TEST(WindowRoads, UnplugWhileConnectedWaitsAndTheReplugConnectsAgain) {
     ASSERT_TRUE(road.Fire(TIMER_RECONNECT));
     ASSERT_TRUE(road.RunUntilState(CONNSTATE_CONNECTED));
     EXPECT_EQ(road.Records(), 1u);  // the end of the first connection, once
+}
+
+// With Windows' own driver the modem has two plain ports and no dial-up device: the window
+// shows the modem and says once that its driver is missing; Connect says it again instead of
+// dialling, and Auto Start dials nothing. Without any driver the modem has no port at all: the
+// window says the same instead of "No Modem Found!!", and ends.
+TEST(WindowRoads, AModemWithoutItsDriverIsShownAndTheWindowSaysThatTheDriverIsMissing) {
+    const std::string missing = kModemDriverMissing;
+    {
+        CWindowRoad road("driver generic\n");
+        AppProfile().WriteProfileString(kSectionConfig, kValueAutoConnect, kAutoConnectOn);
+        road.dlg->OnInitDialog();
+        ASSERT_TRUE(road.RunUntilApn());
+        EXPECT_TRUE(ShowsTheModem(road));
+        EXPECT_EQ(road.view.GetText(IDC_PORT), road.Simulator()->AtPortPath());
+        EXPECT_TRUE(road.view.boxes.empty());
+        EXPECT_EQ(road.view.notices, std::vector<std::string>{"QP-715: " + missing});
+        road.dlg->CloseModem();  // as the reconnect step restarts it
+        road.dlg->OpenModem();
+        ASSERT_TRUE(road.RunUntilApn());
+        EXPECT_EQ(road.view.notices.size(), 1u);
+        road.dlg->OnBnClickedConnect();
+        EXPECT_EQ(road.view.boxes, std::vector<std::string>{"Error: " + missing});
+        EXPECT_EQ(road.dlg->m_nConnectState, CONNSTATE_IDLE);
+        EXPECT_EQ(road.view.GetText(IDC_STATUS), "Disconnected");
+        // Its AT port's removal is the modem's.
+        road.Simulator()->Unplug(true);
+        ASSERT_TRUE(road.RunUntil([&] { return road.view.ended; }));
+    }
+    CWindowRoad road("driver none\n");
+    road.dlg->OnInitDialog();
+    EXPECT_EQ(road.view.boxes, std::vector<std::string>{"Error: " + missing});
+    EXPECT_TRUE(road.view.notices.empty());
+    ASSERT_TRUE(road.RunUntil([&] { return road.view.ended; }));
 }
 
 TEST(WindowRoads, UnplugWhileIdleEndsTheProgram) {

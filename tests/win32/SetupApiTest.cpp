@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 
+#include "dialup/ras/WinRas.h"
 #include "modem/ModemFinder.h"
 #include "modem/win32/DeviceWatch.h"
 #include "modem/win32/SetupApiDeviceList.h"
@@ -19,6 +20,19 @@ namespace {
 
 const char* kPortsClass = "{4D36E978-E325-11CE-BFC1-08002BE10318}";
 const char* kModemClass = "{4D36E96D-E325-11CE-BFC1-08002BE10318}";
+const char* kUnknownClass = "{4D36E97E-E325-11CE-BFC1-08002BE10318}";
+
+// The module's two ports as Windows' own CDC driver makes them: "USB Serial Device", with the
+// hardware ids of their USB functions (the modem's interface 00, the AT port's 02).
+void AddGenericPorts(CTestDevices& devices, const std::string& instance, const std::string& modem,
+                     const std::string& at) {
+    for (const auto& [function, port] : {std::pair{"00", modem}, std::pair{"02", at}}) {
+        const std::string id = std::string("USB\\VID_1E2D&PID_00D0&MI_") + function;
+        devices.Add({id + "\\" + instance + function, kPortsClass, "USB Serial Device",
+                     "USB Serial Device (" + port + ")", port, false},
+                    {"USB\\VID_1E2D&PID_00D0&REV_0318&MI_" + std::string(function), id});
+    }
+}
 
 }  // namespace
 
@@ -54,6 +68,48 @@ TEST(SetupApiDevices, DiscoveryFindsTheModulesPortsAmongTheDevicesAsTheyAreDescr
                                   "Cinterion ELS62 USB Com Port1"}));
     devices.RemoveAll();
     EXPECT_FALSE(CModemFinder(list).FindModem());
+}
+
+// With Windows' own driver the module has two plain ports and no modem device: the AT port is
+// its USB function 02. Without any driver it has no port, and is there all the same.
+TEST(SetupApiDevices, TheModulesPortsAreFoundByTheirUsbFunctionsAndTheModuleWithoutThem) {
+    CTestDevices devices;
+    // Another maker's adapter with a function 02 of its own comes first.
+    devices.Add({"USB\\VID_0403&PID_6010&MI_02\\5&1&0&0002", kPortsClass, "USB Serial Port", "",
+                 "COM20", false},
+                {"USB\\VID_0403&PID_6010&MI_02"});
+    AddGenericPorts(devices, "6&2B1C5F3&0&00", "COM21", "COM22");
+    CSetupApiDeviceList list;
+    CModemFinder finder(list);
+    auto modem = finder.FindModem();
+    ASSERT_TRUE(modem);
+    EXPECT_EQ(modem->GetPortName(), "COM22");
+    EXPECT_EQ(modem->m_strDeviceName, "");
+    EXPECT_TRUE(finder.ModulePluggedIn());
+    devices.RemoveAll();
+
+    devices.Add(
+        {"USB\\VID_1E2D&PID_00D0&MI_00\\6&2B1C5F3&0&0000", kUnknownClass, "ELS62-E", "", "", false},
+        {"USB\\VID_1E2D&PID_00D0&REV_0318&MI_00", "USB\\VID_1E2D&PID_00D0&MI_00"});
+    CModemFinder withoutDriver(list);
+    EXPECT_FALSE(withoutDriver.FindModem());
+    EXPECT_TRUE(withoutDriver.ModulePluggedIn());
+    devices.RemoveAll();
+    EXPECT_FALSE(CModemFinder(list).ModulePluggedIn());
+}
+
+// RAS dials through a modem by the name it knows it by: the module's modem device is checked
+// against RAS's own list.
+TEST(SetupApiDevices, TheDialUpServiceKnowsTheModemDevicesByTheirNames) {
+    CTestDevices devices;
+    devices.Add({"USB\\VID_1E2D&PID_00D0&MI_00\\B&1&0&0000", kModemClass,
+                 "Cinterion ELS62 USB Modem", "Cinterion ELS62 USB Modem #2", "COM23", true});
+    CWinRas ras;
+    EXPECT_TRUE(ras.HasDevice("Cinterion ELS62 USB Modem #2"));
+    EXPECT_FALSE(ras.HasDevice("Cinterion ELS62 USB Modem"));
+    EXPECT_FALSE(ras.HasDevice(""));
+    devices.RemoveAll();
+    EXPECT_FALSE(ras.HasDevice("Cinterion ELS62 USB Modem #2"));
 }
 
 TEST(SetupApiDevices, TextsOfAnyLengthAndWithoutTheirEndAreReadWhole) {
@@ -95,10 +151,20 @@ TEST(SetupApiDevices, TheWatchReportsAModemThatComesAndGoes) {
     devices.Add({"USB\\VID_1E2D&PID_00D0&MI_02\\9&1&0&0002", kPortsClass,
                  "Cinterion ELS62 USB Com Port1", "", "COM15", false});
     devices.Announce(true);
-    EXPECT_TRUE(seen({"arrival COM14"}));
+    // The modem device's port, and the AT port that may go without it.
+    EXPECT_TRUE(seen({"arrival COM14", "arrival COM15"}));
     devices.RemoveAll();
     devices.Announce(false);
-    EXPECT_TRUE(seen({"arrival COM14", "removal COM14"}));
+    EXPECT_TRUE(seen({"arrival COM14", "arrival COM15", "removal COM14", "removal COM15"}));
+    // Windows' own driver gives the module no modem device: its AT port comes and goes.
+    AddGenericPorts(devices, "9&2&0&00", "COM18", "COM19");
+    devices.Announce(true);
+    EXPECT_TRUE(seen(
+        {"arrival COM14", "arrival COM15", "removal COM14", "removal COM15", "arrival COM19"}));
+    devices.RemoveAll();
+    devices.Announce(false);
+    EXPECT_TRUE(seen({"arrival COM14", "arrival COM15", "removal COM14", "removal COM15",
+                      "arrival COM19", "removal COM19"}));
 }
 
 // The system tells only the windows that are registered when a device comes: a watch that took
@@ -146,7 +212,7 @@ TEST(SetupApiDevices, AModemThatArrivesWhileTheWatchStartsIsReported) {
     EXPECT_TRUE(Eventually(
         [&] {
             std::lock_guard lock(mutex);
-            return notices == std::vector<std::string>{"arrival COM16"};
+            return notices == std::vector<std::string>{"arrival COM16", "arrival COM17"};
         },
         10s));
 }

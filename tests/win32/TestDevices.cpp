@@ -35,7 +35,7 @@ void SetText(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property, const std::s
 
 }  // namespace
 
-void CTestDevices::Add(const TestDevice& device) {
+void CTestDevices::Add(const TestDevice& device, const std::vector<std::string>& hardwareIds) {
     const GUID setupClass = GuidOf(device.setupClass);
     HDEVINFO set = ::SetupDiCreateDeviceInfoList(&setupClass, nullptr);
     ASSERT_NE(set, INVALID_HANDLE_VALUE);
@@ -48,13 +48,26 @@ void CTestDevices::Add(const TestDevice& device) {
     m_instances.push_back(device.instanceId);
     SetText(set, info, SPDRP_DEVICEDESC, device.description);
     SetText(set, info, SPDRP_FRIENDLYNAME, device.friendlyName);
-    HKEY key =
-        ::SetupDiCreateDevRegKeyW(set, &info, DICS_FLAG_GLOBAL, 0, DIREG_DEV, nullptr, nullptr);
-    ASSERT_NE(key, INVALID_HANDLE_VALUE);
-    const std::wstring port = Wide(device.portName);
-    ::RegSetValueExW(key, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
-                     static_cast<DWORD>((port.size() + 1) * sizeof(wchar_t)));
-    ::RegCloseKey(key);
+    if (!hardwareIds.empty()) {
+        // Each id ends in a zero, and the list in an empty one.
+        std::wstring ids;
+        for (const std::string& id : hardwareIds) {
+            ids += Wide(id) + L'\0';
+        }
+        ids += L'\0';
+        EXPECT_TRUE(::SetupDiSetDeviceRegistryPropertyW(
+            set, &info, SPDRP_HARDWAREID, reinterpret_cast<const BYTE*>(ids.data()),
+            static_cast<DWORD>(ids.size() * sizeof(wchar_t))));
+    }
+    if (!device.portName.empty()) {
+        HKEY key =
+            ::SetupDiCreateDevRegKeyW(set, &info, DICS_FLAG_GLOBAL, 0, DIREG_DEV, nullptr, nullptr);
+        ASSERT_NE(key, INVALID_HANDLE_VALUE);
+        const std::wstring port = Wide(device.portName);
+        ::RegSetValueExW(key, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
+                         static_cast<DWORD>((port.size() + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(key);
+    }
     if (device.modemInterface) {
         EXPECT_TRUE(
             ::SetupDiCreateDeviceInterfaceW(set, &info, &kModemInterface, nullptr, 0, nullptr));

@@ -10,7 +10,7 @@ struct TestDevice {
     const char* setupClass;       // the setup class's GUID
     std::string description;      // empty: none
     std::string friendlyName;     // empty: none
-    std::string portName;         // "PortName" in the hardware key
+    std::string portName;         // "PortName" in the hardware key; empty: none
     bool modemInterface = false;  // a member of the modem interface class
 };
 
@@ -21,7 +21,8 @@ class CTestDevices {
     CTestDevices(const CTestDevices&) = delete;
     CTestDevices& operator=(const CTestDevices&) = delete;
 
-    void Add(const TestDevice& device);
+    // With the hardware ids, in their order, as the device's bus reports them.
+    void Add(const TestDevice& device, const std::vector<std::string>& hardwareIds = {});
     // A port whose description is stored without its terminating zero.
     void AddUnterminated(const std::string& instanceId, const char* setupClass,
                          const std::string& description, const std::string& portName);

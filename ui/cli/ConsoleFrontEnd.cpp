@@ -7,6 +7,7 @@
 #include "modem/ModemEvents.h"
 #include "modem/ModemFinder.h"
 #include "stores/UserNotices.h"
+#include "ui/ModemDriver.h"
 #include "ui/cli/EventLine.h"
 #include "ui/cli/JsonText.h"
 #include "ui/cli/PinInput.h"
@@ -82,7 +83,11 @@ std::optional<std::string> CConsoleFrontEnd::OpenModem(const std::string& pin) {
         CModemFinder finder(m_services.Devices());
         m_pModem = finder.FindModem();
         if (!m_pModem) {
-            return "No Modem Found!!";
+            return finder.ModulePluggedIn() ? kModemDriverMissing : "No Modem Found!!";
+        }
+        if (m_options.connect && !HasDialUpDevice(*m_pModem)) {
+            m_pModem.reset();
+            return kModemDriverMissing;
         }
         m_dataPort = FindPortOfModemDevice(m_services.Devices(), m_pModem->m_strDeviceName);
     } else {
