@@ -63,8 +63,12 @@ std::string FormatEventLine(const WindowMessage& message) {
             // One line per figure.
             std::string lines;
             for (const NamedFigure& figure : NamedFigures(message.statistics)) {
-                lines += (lines.empty() ? "" : "\n") + std::string(figure.name) + " " +
-                         std::to_string(figure.value);
+                // Appended piece by piece: g++ 12 at -O3 takes a "\n" + ... here for an overlapping
+                // copy (-Wrestrict) and fails the Windows build.
+                if (!lines.empty()) {
+                    lines += '\n';
+                }
+                lines.append(figure.name).append(" ").append(std::to_string(figure.value));
             }
             return lines;
         }
