@@ -46,26 +46,6 @@ std::filesystem::path Shortcut() {
     return KnownFolder(FOLDERID_CommonPrograms) / "QP-715 Manager.lnk";
 }
 
-// A control anywhere within the window (the wizard's pages are dialogs within it).
-HWND Control(HWND window, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    ::EnumChildWindows(
-        window,
-        [](HWND child, LPARAM parameter) -> BOOL {
-            auto* wanted = reinterpret_cast<Search*>(parameter);
-            if (::GetDlgCtrlID(child) == wanted->id && ::IsWindowVisible(child)) {
-                wanted->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // Every text the window shows, one after the other.
 std::string AllTexts(HWND window) {
     std::string texts;
@@ -84,7 +64,8 @@ std::string AllTexts(HWND window) {
 // A click on the control once it takes one.
 void ClickControl(HWND window, int id) {
     HWND control = nullptr;
-    WaitUntil([&] { return (control = Control(window, id)) && ::IsWindowEnabled(control); }, 20s);
+    WaitUntil([&] { return (control = ControlWithin(window, id)) && ::IsWindowEnabled(control); },
+              20s);
     Click(Centre(WindowRectOf(control)));
 }
 
@@ -167,13 +148,13 @@ TEST(Installer, InstallsThroughItsPagesAndItsLastPageStartsTheInstalledProgram) 
               std::string::npos)
         << AllTexts(wizard);
     ClickControl(wizard, kDefaultButton);
-    ASSERT_TRUE(WaitUntil([&] { return Control(wizard, kFolderField) != nullptr; }, 20s));
-    EXPECT_EQ(TextOf(Control(wizard, kFolderField)), InstalledFolder().string());
+    ASSERT_TRUE(WaitUntil([&] { return ControlWithin(wizard, kFolderField) != nullptr; }, 20s));
+    EXPECT_EQ(TextOf(ControlWithin(wizard, kFolderField)), InstalledFolder().string());
     EXPECT_EQ(ControlText(wizard, kDefaultButton), "&Install");
 
     ClickControl(wizard, kDefaultButton);
     ASSERT_TRUE(WaitUntil([&] { return ControlText(wizard, kDefaultButton) == "&Finish"; }, 120s));
-    HWND start = Control(wizard, kStartProgram);
+    HWND start = ControlWithin(wizard, kStartProgram);
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(TextOf(start), "Start QP-715 Manager");
     EXPECT_EQ(::SendMessageW(start, BM_GETCHECK, 0, 0), BST_CHECKED);
