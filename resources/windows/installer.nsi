@@ -10,9 +10,9 @@
 ; Installed for the user alone (the user's programs folder, %LOCALAPPDATA%\Programs; no
 ; administrator rights asked for) unless the installer runs elevated, then for every user
 ; (Program Files); /CurrentUser installs for the user alone all the same. An install over an
-; earlier one goes into the same folder and replaces the
-; programs; the user's settings (the registry under HKCU\Software\Tolvane QP-715 Manager) and the
-; traffic History (%LOCALAPPDATA%\qp715-manager) are left as they are. The uninstaller removes
+; earlier one goes into the same folder and replaces the programs; the user's settings (the
+; registry under HKCU\Software\Tolvane QP-715 Manager) and the traffic History
+; (%LOCALAPPDATA%\qp715-manager) are left as they are. The uninstaller removes
 ; the programs, the Start menu shortcut, the "Apps & features" entry and the dial-up entry
 ; "QP-715", and asks before it removes the settings and the History (a silent uninstall keeps
 ; them).
