@@ -63,8 +63,6 @@ std::string FormatEventLine(const WindowMessage& message) {
             // One line per figure.
             std::string lines;
             for (const NamedFigure& figure : NamedFigures(message.statistics)) {
-                // Appended piece by piece: g++ 12 at -O3 takes a "\n" + ... here for an overlapping
-                // copy (-Wrestrict) and fails the Windows build.
                 if (!lines.empty()) {
                     lines += '\n';
                 }
