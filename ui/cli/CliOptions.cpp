@@ -6,7 +6,7 @@
 #include "ui/CommandLine.h"
 #include "ui/cli/PinInput.h"
 
-const char* const kCliHelp = R"(Usage: qp715-cli [status] [OPTIONS]
+const char* const kCliHelp = R"(Usage: qp715-cli [status | --allowance] [OPTIONS]
 
 Runs the QP-715 modem dialogue without a window and prints what the modem
 reports, one line per event, until Ctrl-C or --seconds, for example
@@ -18,6 +18,9 @@ reports, one line per event, until Ctrl-C or --seconds, for example
 "qp715-cli status" waits until the modem has reported (at most --seconds,
 default 20), prints one block (modem, SIM, network, connection) and ends.
 See )" QP715_DOC_DIR R"(/cli.md for every line and field.
+
+"qp715-cli --allowance" prints the data allowance's billing period, what is
+used in it and what is left, from the History, and ends.
 
 Options:
   --json                  one JSON object per line for each event; with status,
@@ -93,6 +96,10 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
             options.scenario = arg.size() > 10 ? arg.substr(11) : std::string();
             continue;
         }
+        if (arg == "--allowance") {
+            options.allowance = true;
+            continue;
+        }
         if (arg == "--connect") {
             options.connect = true;
             continue;
@@ -136,6 +143,10 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
     }
     options.pppdWithSimulator = dialer == "pppd";
     options.form = form.value_or(CliForm::Readable);
+    if (options.allowance && (options.status || options.connect || options.simulate ||
+                              options.form == CliForm::Events)) {
+        return {std::nullopt, "--allowance goes only with --json and --profile"};
+    }
     if (options.status && options.form == CliForm::Events) {
         return {std::nullopt, "status prints a block or, with --json, one object: not --events"};
     }

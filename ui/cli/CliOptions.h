@@ -15,7 +15,8 @@ inline constexpr int kStatusSeconds = 20;
 
 // What qp715-cli was asked to do.
 struct CliOptions {
-    bool status = false;  // one report of the modem's state, then the end
+    bool status = false;     // one report of the modem's state, then the end
+    bool allowance = false;  // the data allowance's period, use and what is left, then the end
     CliForm form = CliForm::Readable;
     std::string port;      // empty: find the modem
     std::string dataPort;  // the modem's data port for the dial; empty: find it

@@ -6,7 +6,12 @@
 #include "modem/DialUpState.h"
 #include "modem/ModemEvents.h"
 #include "modem/ModemFinder.h"
+#include "stores/AppProfile.h"
+#include "stores/CalendarDay.h"
+#include "stores/HistoryFile.h"
+#include "stores/TrafficHistory.h"
 #include "stores/UserNotices.h"
+#include "ui/cli/AllowanceReport.h"
 #include "ui/cli/EventLine.h"
 #include "ui/cli/JsonText.h"
 #include "ui/cli/PinInput.h"
@@ -36,6 +41,9 @@ int CConsoleFrontEnd::Run() {
     if (setUp != CPlatformServices::SetUpResult::Ok) {
         m_err << "qp715-cli: " << error << "\n";
         return CPlatformServices::ExitStatus(setUp);
+    }
+    if (m_options.allowance) {
+        return PrintAllowance();
     }
     if (!m_services.RunningSimulatorPort().empty()) {
         m_err << "qp715-cli: using the running els62-sim on " << m_services.RunningSimulatorPort()
@@ -67,6 +75,24 @@ int CConsoleFrontEnd::Run() {
     m_loop.DispatchPending(handler);
     m_connection.End(GetLocalTime());
     return m_exitStatus;
+}
+
+int CConsoleFrontEnd::PrintAllowance() {
+    AllowanceReport report;
+    report.settings = LoadAllowance(AppProfile());
+    report.today = DayNumberOf(Today());
+    report.period = PeriodOf(report.today, report.settings.startDay);
+    if (report.settings.enabled) {
+        // A History that cannot be read counts as none: nothing is used.
+        if (const auto reading = ReadHistoryFile(HistoryFile())) {
+            report.used = UsedInPeriod(reading->index, report.period, report.settings.receivedOnly);
+        }
+    }
+    m_out << (m_options.form == CliForm::Json
+                  ? JsonAllowance(report, std::chrono::system_clock::now()) + "\n"
+                  : ReadableAllowance(report))
+          << std::flush;
+    return 0;
 }
 
 int CConsoleFrontEnd::Fail(const std::string& reason) {

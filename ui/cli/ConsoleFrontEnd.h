@@ -33,6 +33,8 @@ class CConsoleFrontEnd {
     std::optional<std::string> OpenModem(const std::string& pin);
     // Tells why the run ends without a modem (for status with --json, in the report too);
     // returns the exit status.
+    // qp715-cli --allowance: the report, then the end.
+    int PrintAllowance();
     int Fail(const std::string& reason);
     // Hangs up a connection that is up, cancels a dial, then stops and deletes the modem object.
     void CloseModem();
