@@ -1,5 +1,6 @@
 #include "modem/SmsPdu.h"
 
+#include <chrono>
 #include <vector>
 
 #include "base/Utf16.h"
@@ -190,14 +191,9 @@ bool ReadHeader(const std::vector<std::uint8_t>& header, std::optional<SmsPartOf
 }  // namespace
 
 std::int64_t SmsTime::UtcSeconds() const {
-    // Days from the civil date (proleptic Gregorian calendar).
-    const int y = year - (month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yearOfEra = y - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
-    return days * 86400 + hour * 3600 + minute * 60 + second - zoneMinutes * 60;
+    const std::chrono::sys_days date{std::chrono::year{year} / month / day};
+    return date.time_since_epoch().count() * 86400 + hour * 3600 + minute * 60 + second -
+           zoneMinutes * 60;
 }
 
 std::optional<SmsMessage> DecodeSmsDeliver(std::string_view hex) {
