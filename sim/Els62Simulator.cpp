@@ -325,6 +325,14 @@ void CEls62Simulator::Respond(int port, const Response& response) {
     for (const Output& piece : response.pieces) {
         Schedule(port, piece.delayMs, piece.text);
     }
+    for (const Output& piece : response.later) {
+        m_schedule.push_back({m_busyUntil[port] + milliseconds(piece.delayMs),
+                              Kind::Write,
+                              port,
+                              piece.text,
+                              {},
+                              {}});
+    }
     if (response.unplug) {
         DoUnplug(!ReplugScheduled());
     }
@@ -355,6 +363,8 @@ void CEls62Simulator::RunAction(const TimedAction& action) {
         m_bEnded = true;
     } else if (action.action == "send") {
         Schedule(0, 0, action.argument);
+    } else if (action.action == "sms") {
+        Schedule(0, 0, m_module->Deliver(*ParseSms(action.argument)));
     } else if (action.action == "drop") {
         Drop();
     } else if (action.action == "signal") {
