@@ -68,7 +68,7 @@ void CEls62Simulator::Unplug(bool replugFollows) {
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(
-            {replugFollows ? Request::What::UnplugForReplug : Request::What::Unplug, {}});
+            {replugFollows ? Request::What::UnplugForReplug : Request::What::Unplug, {}, {}});
     }
     m_wake.Wake();
 }
@@ -76,7 +76,7 @@ void CEls62Simulator::Unplug(bool replugFollows) {
 void CEls62Simulator::Replug() {
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({Request::What::Replug, {}});
+        m_requests.push_back({Request::What::Replug, {}, {}});
     }
     m_wake.Wake();
 }
@@ -94,7 +94,7 @@ std::string CEls62Simulator::DataPortPath() const {
 void CEls62Simulator::Send(const std::string& bytes) {
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({Request::What::Send, bytes});
+        m_requests.push_back({Request::What::Send, bytes, {}});
     }
     m_wake.Wake();
 }
@@ -102,7 +102,15 @@ void CEls62Simulator::Send(const std::string& bytes) {
 void CEls62Simulator::DropDataCall() {
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({Request::What::Drop, {}});
+        m_requests.push_back({Request::What::Drop, {}, {}});
+    }
+    m_wake.Wake();
+}
+
+void CEls62Simulator::DeliverSms(const ScenarioSms& sms) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back({Request::What::Sms, {}, sms});
     }
     m_wake.Wake();
 }
@@ -212,6 +220,11 @@ void CEls62Simulator::TakeRequests() {
                 break;
             case Request::What::Drop:
                 Drop();
+                break;
+            case Request::What::Sms:
+                if (m_bPlugged) {
+                    Schedule(0, 0, m_module->Deliver(request.sms));
+                }
                 break;
         }
     }
