@@ -52,9 +52,10 @@ int CConsoleFrontEnd::Run() {
     if (const auto failure = OpenModem({})) {
         return Fail(*failure);
     }
-    const int seconds = m_options.seconds >= 0 ? m_options.seconds
-                        : m_options.status     ? kStatusSeconds
-                                               : -1;
+    const int seconds = m_options.seconds >= 0                   ? m_options.seconds
+                        : m_options.status || m_options.messages ? kStatusSeconds
+                        : !m_options.ussd.empty()                ? kUssdSeconds
+                                                                 : -1;
     const auto handler = [this](const WindowMessage& message) { OnMessage(message); };
     m_loop.Run(handler, seconds < 0
                             ? std::chrono::steady_clock::time_point::max()
@@ -69,6 +70,21 @@ int CConsoleFrontEnd::Run() {
                       ? JsonStatus(m_report, std::nullopt, std::chrono::system_clock::now()) + "\n"
                       : ReadableStatus(m_report))
               << std::flush;
+    }
+    if (m_options.messages || !m_options.ussd.empty()) {
+        const bool done = m_inbox.has_value() || m_bUssdEnded;
+        CloseModem();
+        if (!done) {
+            return Fail(std::string(m_options.messages ? "the messages were not read"
+                                                       : "no USSD answer came") +
+                        " within " + std::to_string(seconds) + " seconds");
+        }
+        if (m_inbox) {
+            m_out << (m_options.form == CliForm::Json ? JsonMessages(*m_inbox) + "\n"
+                                                      : ReadableMessages(*m_inbox))
+                  << std::flush;
+        }
+        return m_exitStatus;
     }
     CloseModem();
     // Print what the close posted (the end of a connection).
@@ -166,8 +182,8 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
 }
 
 void CConsoleFrontEnd::PrintEvent(const WindowMessage& message) {
-    if (m_options.status) {
-        return;  // the report comes at the end
+    if (m_options.status || m_options.messages || !m_options.ussd.empty()) {
+        return;  // the report, the messages or the answer come on their own
     }
     std::optional<std::string> line;
     switch (m_options.form) {
@@ -192,6 +208,18 @@ void CConsoleFrontEnd::OnModemEvent(const WindowMessage& message) {
     } else if (message.code == MODEM_EVENT_PASSWORD && m_options.connect && !g_bRasConnected &&
                !g_bRasDialing) {
         m_pModem->Connect(kPhonebookEntryName, m_userName, message.text.value_or(""));
+    } else if (message.code == MODEM_EVENT_MESSAGES) {
+        // The start has settled: the messages are in, and a USSD code may go.
+        if (m_options.messages) {
+            m_inbox = m_pModem->Inbox();
+            m_loop.Quit();
+        } else if (!m_options.ussd.empty() && !m_bUssdSent) {
+            m_bUssdSent = m_pModem->SendUssd(m_options.ussd);
+        }
+    } else if (!m_options.ussd.empty() && (message.code == MODEM_EVENT_USSD_ANSWER ||
+                                           message.code == MODEM_EVENT_USSD_QUESTION ||
+                                           message.code == MODEM_EVENT_USSD_FAILED)) {
+        OnUssdAnswer(message);
     } else if (message.code == MODEM_EVENT_NO_SIM && !m_options.status) {
         m_exitStatus = 3;
         m_loop.Quit();
@@ -208,6 +236,29 @@ void CConsoleFrontEnd::OnModemEvent(const WindowMessage& message) {
             m_bReopenPending = true;
             m_loop.PostMessage({WM_REOPEN_MODEM, 0, 0, std::nullopt});
         }
+    }
+}
+
+void CConsoleFrontEnd::OnUssdAnswer(const WindowMessage& message) {
+    m_bUssdEnded = true;
+    m_loop.Quit();
+    const std::string text = message.text.value_or("");
+    if (message.code == MODEM_EVENT_USSD_FAILED) {
+        m_err << "qp715-cli: USSD: " << text << "\n";
+        if (m_options.form == CliForm::Json) {
+            m_out << *JsonEventLine(message, m_report, std::chrono::system_clock::now())
+                  << std::endl;
+        }
+        m_exitStatus = 1;
+        return;
+    }
+    if (message.code == MODEM_EVENT_USSD_QUESTION) {
+        m_pModem->CancelUssd();  // nobody here to reply
+    }
+    if (m_options.form == CliForm::Json) {
+        m_out << *JsonEventLine(message, m_report, std::chrono::system_clock::now()) << std::endl;
+    } else {
+        m_out << DisplayLines(text, "") << std::flush;
     }
 }
 
