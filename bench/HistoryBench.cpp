@@ -1,13 +1,17 @@
 // The traffic History at 1 000, 10 000, 100 000 and 1 000 000 records (bench/GeneratedHistory.h):
 // reading the file (and, at 10 000 000 records, too), what the read records and their orders
 // cost in memory, a range of the window (its records and totals), the chart's day sums over the
-// whole History, and the append at a connection's end.
+// whole History, the data allowance's use at the start (the file read and the period summed),
+// and the append at a connection's end.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "bench/GeneratedHistory.h"
+#include "stores/CalendarDay.h"
+#include "stores/DataAllowance.h"
 #include "stores/HistoryFile.h"
 #include "stores/TrafficHistory.h"
 
@@ -85,6 +89,23 @@ void BM_ChartDaySums(benchmark::State& state) {
     state.counters["days"] = static_cast<double>(index.Days().size());
 }
 BENCHMARK(BM_ChartDaySums)->Apply(HistorySizes)->Unit(benchmark::kMicrosecond);
+
+// The data allowance at the start: the History read as its loader reads it and the current
+// period's use summed from its day sums. sum_us: the sum alone.
+void BM_AllowanceAtStart(benchmark::State& state) {
+    const auto file = GeneratedHistory(static_cast<std::uint64_t>(state.range(0)));
+    const BillingPeriod period = PeriodOf(DayNumberOf(Today()), 15);
+    double sumSeconds = 0;
+    for (auto _ : state) {
+        const auto reading = ReadHistoryFile(file);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(UsedInPeriod(reading->index, period, false));
+        sumSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["sum_us"] = sumSeconds * 1e6 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AllowanceAtStart)->Apply(HistorySizes)->Unit(benchmark::kMillisecond);
 
 // A connection's end: one line onto the file and one record into the read History.
 void BM_Append(benchmark::State& state) {

@@ -82,11 +82,16 @@ void CEHSxModem::Poll() {
     }
     g_nPollCounter = (counter + 1) % 5;
     AbandonOverdueCommand();
+    AbandonOverdueUssd();
+    if (m_bMessagesWanted && g_bRasDialing == 0 && m_bMessagesWanted.exchange(false)) {
+        ReadMessages();
+    }
 }
 
 bool CEHSxModem::NeedsPoll() const {
-    // A command under way may have to be given up on.
-    return SignalPolling() || m_serial.HasCommands();
+    // A command or a USSD answer under way may have to be given up on; messages wait for a
+    // dial to end.
+    return SignalPolling() || m_serial.HasCommands() || m_ussdDeadline != 0 || m_bMessagesWanted;
 }
 
 std::chrono::milliseconds CEHSxModem::LimitOf(const std::string& command) const {
@@ -200,4 +205,5 @@ void CEHSxModem::SendApnEvents(const std::string& apn, const std::string& user,
     SendEvent(MODEM_EVENT_APN, apn);
     SendEvent(MODEM_EVENT_USER_NAME, user);
     SendEvent(MODEM_EVENT_PASSWORD, password);
+    WantMessages();  // after the APN: its search is not slowed down
 }

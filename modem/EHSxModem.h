@@ -2,11 +2,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "modem/Modem.h"
+#include "modem/SmsInbox.h"
 #include "stores/ApnSearch.h"
 
 // The modem object of the QP-715: the dialogue with its Cinterion ELS62 module. The start
@@ -31,6 +38,20 @@ class CEHSxModem : public CModem {
     bool NeedsPoll() const override;
     void OnResponseLine(const std::string& line) override;
 
+    // The network's answer to a USSD code may take this long; then the session is cancelled.
+    static constexpr std::chrono::seconds kUssdLimit{30};
+
+    // The short messages on the SIM, parts joined, newest first, as last read. Any thread.
+    std::vector<InboxMessage> Inbox() const;
+    // Deletes a message (the storage places of all its parts), then reads the messages again.
+    void DeleteMessage(const std::vector<int>& indexes);
+    // Sends a USSD code, or the reply the network waits for. False, with nothing sent, for
+    // anything but digits, '*' and '#'. The answer comes as MODEM_EVENT_USSD_ANSWER,
+    // MODEM_EVENT_USSD_QUESTION or MODEM_EVENT_USSD_FAILED.
+    bool SendUssd(const std::string& code);
+    // Ends the USSD session (the network waits for a reply no more).
+    void CancelUssd();
+
     // Tries the next APN candidate of the network, or reports that none is left.
     virtual void FindApn(const std::string& mcc, const std::string& mnc);
 
@@ -49,6 +70,7 @@ class CEHSxModem : public CModem {
     // start.
     std::chrono::milliseconds m_commandLimit = kCommandLimit;
     std::chrono::milliseconds m_pingTrialLimit = kPingTrialLimit;
+    std::chrono::milliseconds m_ussdLimit = kUssdLimit;
 
   protected:
     virtual void OnPdpContext(const std::string& line);
@@ -73,6 +95,19 @@ class CEHSxModem : public CModem {
     void OnPingResult(const std::string& line);
 
   private:
+    // Asks for the messages once the start's commands and the APN's are done: the reading
+    // is queued after them, and while the data port dials it waits for the dial to end.
+    void WantMessages();
+    void ReadMessages();
+    // "+CMGL: <index>,..." and the PDU line after it; the listing ends with its OK.
+    void OnMessageListed(const std::string& line);
+    void OnMessagePdu(const std::string& line);
+    void OnMessagesRead();
+    // "+CUSD: ..." (its text may span lines), and the end of a USSD request.
+    void OnUssd(const std::string& line);
+    void EndUssd(int event, const std::string& text);
+    void AbandonOverdueUssd();
+
     void FinishCommand();
     // Sends field n of the line (cut at ':' and ',') as the event's text, if there is one.
     void SendField(const std::string& line, std::size_t n, int event);
@@ -115,4 +150,18 @@ class CEHSxModem : public CModem {
     // so that the module's reports reach the window meanwhile. Started by the reader at the
     // ICCID, at most once; joined by Stop.
     std::jthread m_storedSettings;
+
+    mutable std::mutex m_messagesMutex;
+    std::vector<StoredSms> m_stored;  // guarded by m_messagesMutex
+    // Reader thread only: the listing under way, the place whose PDU comes next, the messages
+    // seen so far (sender and time: a new one is announced once, when all its parts are in).
+    std::vector<StoredSms> m_listing;
+    std::optional<int> m_listedPlace;
+    std::set<std::pair<std::string, std::int64_t>> m_seen;
+    bool m_bInboxRead = false;
+    std::string m_ussdPartial;  // a +CUSD line whose text goes on in the next line
+    std::atomic<bool> m_bMessagesWanted{false};
+    std::atomic<bool> m_bMessagesSetUp{false};
+    // When the USSD answer under way is given up on (steady clock ticks); 0: none under way.
+    std::atomic<std::int64_t> m_ussdDeadline{0};
 };

@@ -79,7 +79,19 @@ void CEHSxModem::OnResponseLine(const std::string& line) {
     if (Contains(line, "ATE0")) {
         return;  // the module's echo of the first command of a start
     }
+    if (!m_ussdPartial.empty()) {
+        OnUssd(line);
+        return;
+    }
+    if (m_listedPlace && !StartsWith(line, "OK") && !StartsWith(line, "ERROR") &&
+        !HasResultPrefix(line)) {
+        OnMessagePdu(line);
+        return;
+    }
     if (StartsWith(line, "OK")) {
+        if (lastIs("AT+CMGL")) {
+            OnMessagesRead();
+        }
         FinishCommand();
         AfterFinalResult(last);
     } else if (StartsWith(line, "ERROR") || StartsWith(line, "+CME ERROR") ||
@@ -90,6 +102,12 @@ void CEHSxModem::OnResponseLine(const std::string& line) {
         AfterFinalResult(last);  // a module that cannot count still has the SIM's question
     } else if (StartsWith(line, "+CFUN:")) {
         OnFunctionality(line);
+    } else if (StartsWith(line, "+CMGL:")) {
+        OnMessageListed(line);
+    } else if (StartsWith(line, "+CMTI:")) {
+        WantMessages();
+    } else if (StartsWith(line, "+CUSD:")) {
+        OnUssd(line);
     } else if (Contains(line, kPingStatistics) || Contains(line, kPingStatisticsCompact)) {
         OnPingResult(line);
     } else if (Contains(line, "+CREG:")) {
@@ -139,6 +157,11 @@ void CEHSxModem::OnError(const std::string&) {
         SendEvent(MODEM_EVENT_NO_SIM);
     } else if (IsPingCommand(last) && EndPingTrial()) {
         AskForNumericOperator();  // a refused ping fails the candidate
+    } else if (Contains(last, "AT+CUSD=1")) {
+        EndUssd(MODEM_EVENT_USSD_FAILED, "the network or the module does not offer this service");
+    } else if (Contains(last, "AT+CMGL")) {
+        m_listing.clear();
+        m_listedPlace.reset();
     }
 }
 
@@ -343,6 +366,7 @@ void CEHSxModem::OnCellMonitor(const std::string& line) {
 
 void CEHSxModem::OnApnNotFound() {
     SendEvent(MODEM_EVENT_APN_NOT_FOUND);
+    WantMessages();
 }
 
 void CEHSxModem::OnHardware(const std::string& line) {

@@ -34,6 +34,11 @@ constexpr EventInfo kEvents[] = {
     {"MODEM_EVENT_CODE_ATTEMPTS", ModemEventForm::Posted},
     {"MODEM_EVENT_PUK_REQUIRED", ModemEventForm::SentEmpty},
     {"MODEM_EVENT_ICCID", ModemEventForm::SentText},
+    {"MODEM_EVENT_MESSAGES", ModemEventForm::Posted},
+    {"MODEM_EVENT_NEW_MESSAGE", ModemEventForm::SentText},
+    {"MODEM_EVENT_USSD_ANSWER", ModemEventForm::SentText},
+    {"MODEM_EVENT_USSD_QUESTION", ModemEventForm::SentText},
+    {"MODEM_EVENT_USSD_FAILED", ModemEventForm::SentText},
 };
 
 constexpr int kEventCount = static_cast<int>(sizeof(kEvents) / sizeof(kEvents[0]));

@@ -32,6 +32,17 @@ enum ModemEvent : int {
     MODEM_EVENT_PUK_REQUIRED = 24,
     // The SIM's ICCID, as the module wrote it (sent text), once the SIM has answered ready.
     MODEM_EVENT_ICCID = 25,
+    // The messages on the SIM were read (posted: how many, parts joined); the modem object's
+    // Inbox() has them.
+    MODEM_EVENT_MESSAGES = 26,
+    // A message arrived while the program runs, all its parts in (sent text: "<sender>: <text>").
+    MODEM_EVENT_NEW_MESSAGE = 27,
+    // The network's answer to a USSD code; the session has ended (sent text).
+    MODEM_EVENT_USSD_ANSWER = 28,
+    // The network's answer, and it waits for a reply in the same session (sent text).
+    MODEM_EVENT_USSD_QUESTION = 29,
+    // No answer: why, as the user reads it (sent text).
+    MODEM_EVENT_USSD_FAILED = 30,
 };
 
 #ifndef WM_USER  // windows.h has it as a macro of the same value

@@ -190,6 +190,9 @@ Response CEls62Module::HandleCommand(int port, const std::string& received) {
     if (!text.empty()) {
         response.pieces.push_back({delay, Framed(session, text)});
     }
+    for (const Output& piece : answer.later) {
+        response.later.push_back({piece.delayMs, Framed(session, Info(session, piece.text))});
+    }
     return response;
 }
 
@@ -212,6 +215,7 @@ CEls62Module::Answer CEls62Module::RunLine(Session& session, const std::string& 
         all.timed.insert(all.timed.end(), one.timed.begin(), one.timed.end());
         all.text += one.text;
         all.reports += one.reports;
+        all.later.insert(all.later.end(), one.later.begin(), one.later.end());
         all.result = one.result;
         all.error = one.error;
         if (one.result != Result::Ok) {

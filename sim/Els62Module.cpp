@@ -8,40 +8,6 @@
 namespace sim {
 namespace {
 
-// Splits the arguments of "AT+X=a,b,c" at commas outside quotes, quotes removed.
-std::vector<std::string> Arguments(const std::string& line) {
-    std::vector<std::string> args;
-    const auto equals = line.find('=');
-    if (equals == std::string::npos) {
-        return args;
-    }
-    std::string current;
-    bool quoted = false;
-    for (std::size_t i = equals + 1; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            args.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    args.push_back(current);
-    return args;
-}
-
-int ToInt(const std::string& text, int fallback = -1) {
-    try {
-        std::size_t used = 0;
-        const int value = std::stoi(text, &used);
-        return used == text.size() ? value : fallback;
-    } catch (...) {
-        return fallback;
-    }
-}
-
 // Signal value of the +CSQ scale (0 to 31, 99 unknown) and the ^SIND rssi indicator (0 to 5).
 int LevelOfCsq(int csq) {
     if (csq == 99)
@@ -62,7 +28,12 @@ int LevelOfCsq(int csq) {
 }  // namespace
 
 CEls62Module::CEls62Module(const Scenario& scenario)
-    : CEls62Module(scenario, SimCardState{scenario.pin, scenario.pinAttempts, kPukAttempts}) {}
+    : CEls62Module(scenario,
+                   SimCardState{scenario.pin, scenario.pinAttempts, kPukAttempts, {}, 1}) {
+    for (const ScenarioSms& sms : scenario.messages) {
+        Deliver(sms);
+    }
+}
 
 CEls62Module::CEls62Module(const Scenario& scenario, SimCardState sim)
     : m_scenario(scenario),
@@ -301,6 +272,9 @@ CEls62Module::Answer CEls62Module::Dispatch(Session& session, const std::string&
     }
     if (StartsWith(upper, "AT^SISX=\"PING\"")) {
         return Ping(session, line);
+    }
+    if (auto answer = MessageCommand(session, line, upper)) {
+        return *answer;
     }
     return Error(session, 4, "operation not supported");
 }

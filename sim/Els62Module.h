@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct Output {
 struct Response {
     std::vector<Output> pieces;
     bool unplug = false;
+    // Unsolicited lines that the command leads to later (a USSD answer), each counted from the
+    // command's answer; answers to later commands do not wait for them.
+    std::vector<Output> later;
 };
 
 // The module's command interpreter: answers AT command lines as an ELS62 does over the network
@@ -36,10 +40,17 @@ class CEls62Module {
     // What the SIM card itself keeps, across restarts of the module: its PIN (a PUK sets a new
     // one) and how many wrong codes it still takes.
     struct SimCardState {
+        struct Sms {
+            std::string pdu;  // hexadecimal, the service centre's address first
+            bool read = false;
+        };
         std::string pin;
         int pinAttemptsLeft = kPinAttempts;  // 0: blocked, the PUK is wanted
         int pukAttemptsLeft = kPukAttempts;  // 0: the SIM is dead
+        std::map<int, Sms> messages;         // by place in the SIM's storage, from 1
+        unsigned nextReference = 1;          // of the next concatenated message
     };
+    static constexpr int kSmsPlaces = 30;
 
     explicit CEls62Module(const Scenario& scenario);
     // A module started afresh with a SIM that has been used before (after a replug).
@@ -72,6 +83,9 @@ class CEls62Module {
     // The network ends the data calls: "NO CARRIER" on the ports that had one (and have not
     // turned result codes off).
     std::vector<std::pair<int, std::string>> DropDataCalls();
+    // The network delivers a short message: each of its parts stored in a free place (none
+    // when the SIM is full), announced with +CMTI as AT+CNMI asks.
+    std::string Deliver(const ScenarioSms& sms);
 
     // Values derived from the signal, as the module reports them.
     int Csq() const;
@@ -85,8 +99,9 @@ class CEls62Module {
         std::vector<Output> timed;  // lines that each come after a pause (the ping's echoes)
         std::string text;           // information text: "\r\n<line>[\r\n<line>...]\r\n" blocks
         Result result = Result::Ok;
-        std::string error;    // with Result::Error: the +CME ERROR line; empty for ERROR
-        std::string reports;  // unsolicited reports that the command caused, after its result
+        std::string error;          // with Result::Error: the +CME ERROR line; empty for ERROR
+        std::string reports;        // unsolicited reports that the command caused, after its result
+        std::vector<Output> later;  // unsolicited reports that follow in their own time
 
         static Answer Text(std::string text) {
             Answer answer;
@@ -126,6 +141,7 @@ class CEls62Module {
         bool call = false;      // a data call, in data mode or held
         bool dataMode = false;  // the call has the port
         std::string lastLine;   // for A/
+        bool ucs2 = false;      // AT+CSCS="UCS2" (else "GSM")
     };
     struct Profile {
         std::string conType;
@@ -146,6 +162,17 @@ class CEls62Module {
     Answer Dispatch(Session& session, const std::string& line, const std::string& upper);
     Answer Ping(Session& session, const std::string& line);
     Answer Cops(Session& session, const std::string& upper);
+    // The short message commands (27.005, PDU mode) and USSD; nothing for any other command.
+    std::optional<Answer> MessageCommand(Session& session, const std::string& line,
+                                         const std::string& upper);
+    Answer Ussd(Session& session, const std::vector<std::string>& args);
+    std::string UssdText(const Session& session, const std::string& text) const;
+    // +CMS ERROR: the number, or with AT+CMEE=2 the text.
+    Answer CmsError(const Session& session, int code, const char* text) const;
+    // The error for a command that needs the SIM, or nothing when it is ready.
+    std::optional<Answer> SimNotReady(const Session& session, bool cms) const;
+    // The entry of a stored message in +CMGL and +CMGR: "<stat>,,<length>\r\n<pdu>".
+    static std::string SmsEntry(const SimCardState::Sms& sms);
     // +CME ERROR as AT+CMEE says, or ERROR.
     Answer Error(const Session& session, int code, const char* text) const;
     std::string OperatorAnswer() const;
@@ -185,6 +212,8 @@ class CEls62Module {
     std::map<int, std::string> m_contextTypes;
     Profile m_profile0;
     std::map<std::string, std::size_t> m_replyTurn;
+    int m_cnmiMode = 0;  // AT+CNMI: 1 and 2 send +CMTI ...
+    int m_cnmiMt = 0;    // ... when this is 1
 };
 
 }  // namespace sim

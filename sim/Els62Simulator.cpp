@@ -68,7 +68,7 @@ void CEls62Simulator::Unplug(bool replugFollows) {
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(
-            {replugFollows ? Request::What::UnplugForReplug : Request::What::Unplug, {}});
+            {replugFollows ? Request::What::UnplugForReplug : Request::What::Unplug, {}, {}});
     }
     m_wake.Wake();
 }
@@ -76,7 +76,7 @@ void CEls62Simulator::Unplug(bool replugFollows) {
 void CEls62Simulator::Replug() {
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({Request::What::Replug, {}});
+        m_requests.push_back({Request::What::Replug, {}, {}});
     }
     m_wake.Wake();
 }
@@ -94,7 +94,7 @@ std::string CEls62Simulator::DataPortPath() const {
 void CEls62Simulator::Send(const std::string& bytes) {
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({Request::What::Send, bytes});
+        m_requests.push_back({Request::What::Send, bytes, {}});
     }
     m_wake.Wake();
 }
@@ -102,7 +102,15 @@ void CEls62Simulator::Send(const std::string& bytes) {
 void CEls62Simulator::DropDataCall() {
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({Request::What::Drop, {}});
+        m_requests.push_back({Request::What::Drop, {}, {}});
+    }
+    m_wake.Wake();
+}
+
+void CEls62Simulator::DeliverSms(const ScenarioSms& sms) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back({Request::What::Sms, {}, sms});
     }
     m_wake.Wake();
 }
@@ -212,6 +220,11 @@ void CEls62Simulator::TakeRequests() {
                 break;
             case Request::What::Drop:
                 Drop();
+                break;
+            case Request::What::Sms:
+                if (m_bPlugged) {
+                    Schedule(0, 0, m_module->Deliver(request.sms));
+                }
                 break;
         }
     }
@@ -325,6 +338,14 @@ void CEls62Simulator::Respond(int port, const Response& response) {
     for (const Output& piece : response.pieces) {
         Schedule(port, piece.delayMs, piece.text);
     }
+    for (const Output& piece : response.later) {
+        m_schedule.push_back({m_busyUntil[port] + milliseconds(piece.delayMs),
+                              Kind::Write,
+                              port,
+                              piece.text,
+                              {},
+                              {}});
+    }
     if (response.unplug) {
         DoUnplug(!ReplugScheduled());
     }
@@ -355,6 +376,8 @@ void CEls62Simulator::RunAction(const TimedAction& action) {
         m_bEnded = true;
     } else if (action.action == "send") {
         Schedule(0, 0, action.argument);
+    } else if (action.action == "sms") {
+        Schedule(0, 0, m_module->Deliver(*ParseSms(action.argument)));
     } else if (action.action == "drop") {
         Drop();
     } else if (action.action == "signal") {

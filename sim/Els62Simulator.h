@@ -50,6 +50,8 @@ class CEls62Simulator {
     void Send(const std::string& bytes);
     // The network ends the data call.
     void DropDataCall();
+    // The network delivers a short message now, as "at <t> sms" does.
+    void DeliverSms(const ScenarioSms& sms);
 
     // Called on the simulator's thread when the device is unplugged (by the scenario or Unplug)
     // and when it is plugged back in.
@@ -81,8 +83,9 @@ class CEls62Simulator {
         std::chrono::steady_clock::time_point latest;  // LineHangUp: the carrier's last moment
     };
     struct Request {
-        enum class What { Unplug, UnplugForReplug, Replug, Send, Drop } what;
+        enum class What { Unplug, UnplugForReplug, Replug, Send, Drop, Sms } what;
         std::string bytes;
+        ScenarioSms sms;
     };
 
     void Run(std::stop_token stop);

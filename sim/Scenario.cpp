@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -96,6 +97,29 @@ std::string Unquote(const std::string& text) {
         return text.substr(1, text.size() - 2);
     }
     return text;
+}
+
+const std::string kSmsError = "sms takes <sender> [<YYYY-MM-DDThh:mm:ss+hh:mm>] <text>";
+
+// "2026-12-16T10:05:00+01:00": a time and its zone, in quarters of an hour.
+std::optional<SmsStamp> ParseStamp(const std::string& word) {
+    SmsStamp stamp;
+    char sign = 0;
+    int zoneHours = 0;
+    int zoneMinutes = 0;
+    char end = 0;
+    if (word.size() != 25 ||
+        std::sscanf(word.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d%c", &stamp.year, &stamp.month,
+                    &stamp.day, &stamp.hour, &stamp.minute, &stamp.second, &sign, &zoneHours,
+                    &zoneMinutes, &end) != 9 ||
+        (sign != '+' && sign != '-') || stamp.year < 2000 || stamp.year > 2099 || stamp.month < 1 ||
+        stamp.month > 12 || stamp.day < 1 || stamp.day > 31 || stamp.hour > 23 ||
+        stamp.minute > 59 || stamp.second > 59 || zoneMinutes % 15 != 0 ||
+        zoneHours * 60 + zoneMinutes > 14 * 60) {
+        return std::nullopt;
+    }
+    stamp.zoneMinutes = (sign == '-' ? -1 : 1) * (zoneHours * 60 + zoneMinutes);
+    return stamp;
 }
 
 class Parser {
@@ -198,6 +222,14 @@ class Parser {
             s.unplugOnCommand = rest;
         } else if (keyword == "network-side" && !rest.empty()) {
             s.networkSide = rest;
+        } else if (keyword == "sms") {
+            const auto sms = ParseSms(rest);
+            if (!sms) {
+                return kSmsError;
+            }
+            s.messages.push_back(*sms);
+        } else if (keyword == "ussd") {
+            return UssdLine(s, words, rest);
         } else if (keyword == "at") {
             return TimedLine(s, rest);
         } else if (keyword == "dial") {
@@ -259,11 +291,48 @@ class Parser {
             }
         } else if (name == "send") {
             argument = Unescape(argument);
+        } else if (name == "sms") {
+            if (!ParseSms(argument)) {
+                return "at ... " + kSmsError;
+            }
         } else if (name != "unplug" && name != "replug" && name != "drop" && name != "end") {
             return "unknown action '" + name + "'";
         }
         action.argument = argument;
         s.timeline.push_back(action);
+        return {};
+    }
+
+    static std::string UssdLine(Scenario& s, const std::vector<std::string>& words,
+                                const std::string& rest) {
+        const std::string usage =
+            "ussd takes <code> [after <seconds>] answer|ask <text>, <code> error or <code> silent";
+        if (words.size() < 2 || words[0].find_first_not_of("0123456789*#") != std::string::npos) {
+            return usage;
+        }
+        UssdBehaviour behaviour;
+        std::string after = Trim(rest.substr(words[0].size()));
+        double seconds = 0;
+        if (words[1] == "after") {
+            if (words.size() < 4 || !ParseDouble(words[2], &seconds) || seconds > 600) {
+                return usage;
+            }
+            behaviour.delayMs = static_cast<int>(seconds * 1000);
+            after = SplitWord(SplitWord(after).second).second;
+        }
+        const auto [kind, text] = SplitWord(after);
+        if (kind == "answer" || kind == "ask") {
+            behaviour.kind =
+                kind == "answer" ? UssdBehaviour::Kind::Answer : UssdBehaviour::Kind::Ask;
+            behaviour.text = Unescape(Unquote(text));
+        } else if (kind == "error" && text.empty()) {
+            behaviour.kind = UssdBehaviour::Kind::Error;
+        } else if (kind == "silent" && text.empty()) {
+            behaviour.kind = UssdBehaviour::Kind::Silent;
+        } else {
+            return usage;
+        }
+        s.ussd[words[0]] = behaviour;
         return {};
     }
 
@@ -328,6 +397,33 @@ std::string Unescape(const std::string& text) {
         }
     }
     return out;
+}
+
+std::optional<ScenarioSms> ParseSms(const std::string& text) {
+    const auto [sender, rest] = SplitWord(text);
+    // A number: up to 20 digits, '+' first for an international one; a name (not digits and
+    // '+' only): up to 11 characters of the default alphabet (what the address field holds).
+    const std::string digits = sender.substr(sender.rfind('+', 0) == 0 ? 1 : 0);
+    const bool name = sender.find_first_not_of("+0123456789") != std::string::npos;
+    const auto septets = ToGsmAlphabet(sender);
+    if (rest.empty() ||
+        (!name &&
+         (digits.empty() || digits.size() > 20 || digits.find('+') != std::string::npos)) ||
+        (name && (!septets || septets->size() > 11))) {
+        return std::nullopt;
+    }
+    ScenarioSms sms{sender, std::nullopt, rest};
+    // A first word that has the shape of a time must be one.
+    const auto [first, after] = SplitWord(rest);
+    if (first.size() == 25 && first[4] == '-' && first[10] == 'T') {
+        sms.stamp = ParseStamp(first);
+        if (!sms.stamp || after.empty()) {
+            return std::nullopt;
+        }
+        sms.text = after;
+    }
+    sms.text = Unescape(Unquote(sms.text));
+    return sms;
 }
 
 ScenarioResult ParseScenario(const std::string& text) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/SmsEncoder.h"
+
 namespace sim {
 
 enum class SimCard { Ready, PinNeeded, Absent };
@@ -19,8 +21,29 @@ enum class PortDriver { Module, Generic, None };
 // Something that happens at a given time after the start.
 struct TimedAction {
     double atSeconds = 0;
-    std::string action;    // signal, tech, radio, send, unplug, drop, end
+    std::string action;    // signal, tech, radio, send, sms, unplug, drop, end
     std::string argument;  // already unescaped for send
+};
+
+// A short message the network sends: text in UTF-8, its service centre time (the time it is
+// stored or delivered, in UTC, when the scenario gives none).
+struct ScenarioSms {
+    std::string sender;
+    std::optional<SmsStamp> stamp;
+    std::string text;
+};
+
+// How the network answers a USSD code (or a reply within a session it keeps open).
+struct UssdBehaviour {
+    enum class Kind {
+        Answer,  // the answer, and the session ends
+        Ask,     // the answer, and the network waits for a reply
+        Error,   // the module refuses the command
+        Silent   // no answer ever comes
+    };
+    Kind kind = Kind::Answer;
+    int delayMs = 0;  // between OK and the answer
+    std::string text;
 };
 
 // How the simulated dial-up service answers a dial.
@@ -74,6 +97,11 @@ struct Scenario {
     std::optional<std::string> unplugOnCommand;
     std::vector<TimedAction> timeline;
 
+    // Messages on the SIM when the module starts, oldest first; "at <t> sms" delivers more.
+    std::vector<ScenarioSms> messages;
+    // USSD codes the network knows; any other one it answers as not supported.
+    std::map<std::string, UssdBehaviour> ussd;
+
     // A shell command that plays the network's end of a data call on the data port: its
     // standard input and output carry the call's bytes. Empty: data mode only waits for "+++".
     std::string networkSide;
@@ -95,6 +123,10 @@ struct ScenarioResult {
 
 ScenarioResult ParseScenario(const std::string& text);
 ScenarioResult LoadScenarioFile(const std::string& path);
+
+// "<sender> [<YYYY-MM-DDThh:mm:ss+hh:mm>] <text>" (text with C escapes), as "sms" lines and
+// their timed form take it; nothing when it is none.
+std::optional<ScenarioSms> ParseSms(const std::string& text);
 
 // C-style escapes (\r \n \t \\ \" \xHH) turned into bytes.
 std::string Unescape(const std::string& text);

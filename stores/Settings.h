@@ -14,6 +14,21 @@ inline constexpr const char* kTold = "YES";
 inline constexpr const char* kValuePingTarget = "PINGTARGET";
 inline constexpr const char* kDefaultPingTarget = "8.8.8.8";
 
+// The data allowance per billing period (all in "CONFIG"): "ALLOWANCE" 1 on, 0 off; the volume
+// in bytes as a decimal text (64-bit); the period's first day of the month (1 to 31, a day past
+// the month's end meaning its last day); "ALLOWANCERECEIVED" 1 when only received bytes count;
+// the warning level in percent; "ALLOWANCEHANGUP" 1 to hang up at the limit. What has been told
+// in the period that "ALLOWANCEPERIOD" starts (its day, as the History counts days) is kept in
+// "ALLOWANCETOLD" (kToldWarning, kToldLimit, kToldConnectAnyway).
+inline constexpr const char* kValueAllowance = "ALLOWANCE";
+inline constexpr const char* kValueAllowanceBytes = "ALLOWANCEBYTES";
+inline constexpr const char* kValueAllowanceDay = "ALLOWANCEDAY";
+inline constexpr const char* kValueAllowanceReceived = "ALLOWANCERECEIVED";
+inline constexpr const char* kValueAllowanceWarning = "ALLOWANCEWARNING";
+inline constexpr const char* kValueAllowanceHangUp = "ALLOWANCEHANGUP";
+inline constexpr const char* kValueAllowancePeriod = "ALLOWANCEPERIOD";
+inline constexpr const char* kValueAllowanceTold = "ALLOWANCETOLD";
+
 // The APN settings in use and whether they are known to work for the SIM in "CCID".
 inline constexpr const char* kSectionApn = "APN";
 inline constexpr const char* kValuePass = "PASS";

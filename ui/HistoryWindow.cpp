@@ -19,8 +19,6 @@ constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kMaxChartedDays = 62;
 constexpr int kMaxChartedMonths = 120;
 
-const std::chrono::sys_days kDayZero{std::chrono::year{1601} / 1 / 1};
-
 std::string TwoDigits(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "%02u", value % 100);
@@ -151,23 +149,6 @@ std::string BarLabel(Step step, const CalendarDay& date, int every) {
 }
 
 }  // namespace
-
-std::uint32_t DayNumberOf(const CalendarDay& day) {
-    const std::chrono::sys_days date{std::chrono::year{day.year} / std::chrono::month{day.month} /
-                                     std::chrono::day{day.day}};
-    return static_cast<std::uint32_t>((date - kDayZero).count());
-}
-
-CalendarDay CalendarDayOf(std::uint32_t dayNumber) {
-    const std::chrono::year_month_day date{kDayZero + std::chrono::days{dayNumber}};
-    return {static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-            static_cast<unsigned>(date.day())};
-}
-
-CalendarDay Today() {
-    const SYSTEMTIME now = GetLocalTime();
-    return {now.wYear, now.wMonth, now.wDay};
-}
 
 int HistoryChart::Ticks() const {
     return static_cast<int>(std::lround(max / step)) + 1;

@@ -11,22 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "stores/CalendarDay.h"
+
 class CTrafficHistory;
 struct HistoryReading;
 struct TrafficRecord;
 
-// A day of the calendar (proleptic Gregorian).
-struct CalendarDay {
-    int year = 1601;
-    unsigned month = 1;
-    unsigned day = 1;
-    bool operator==(const CalendarDay&) const = default;
-};
-// Days since 1 January 1601, as the History counts them (DayOf), and back.
-std::uint32_t DayNumberOf(const CalendarDay& day);
-CalendarDay CalendarDayOf(std::uint32_t dayNumber);
-// The local date now.
-CalendarDay Today();
 // The days a date field can show: 1753 to 9999, where the platforms' calendars agree.
 inline constexpr CalendarDay kFirstShownDay{1753, 1, 1};
 inline constexpr CalendarDay kLastShownDay{9999, 12, 31};

@@ -6,55 +6,14 @@
 // Arguments: the program, the picture's path, and the scenario's.
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <vector>
 
 #include "tests/win32/DesktopProbe.h"
 #include "ui/ControlIds.h"
 #include "ui/MainDialogTable.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// The screen's pixels in the rectangle as a 24-bit BMP file.
-bool SaveScreenArea(const RECT& area, const wchar_t* path) {
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    const std::vector<std::uint32_t> pixels = ScreenPixels(area);
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<char> rows(static_cast<std::size_t>(stride) * height);
-    for (int y = 0; y < height; ++y) {
-        // The file keeps its rows from the bottom, each pixel blue, green, red.
-        char* row = rows.data() + static_cast<std::size_t>(height - 1 - y) * stride;
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * width + x];
-            row[3 * x] = static_cast<char>(pixel & 0xFF);
-            row[3 * x + 1] = static_cast<char>((pixel >> 8) & 0xFF);
-            row[3 * x + 2] = static_cast<char>((pixel >> 16) & 0xFF);
-        }
-    }
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    BITMAPFILEHEADER header{};
-    header.bfType = 0x4D42;  // "BM"
-    header.bfOffBits = sizeof header + sizeof info;
-    header.bfSize = header.bfOffBits + static_cast<DWORD>(rows.size());
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(&header), sizeof header);
-    file.write(reinterpret_cast<const char*>(&info), sizeof info);
-    file.write(rows.data(), static_cast<std::streamsize>(rows.size()));
-    return !pixels.empty() && file.good();
-}
-
-}  // namespace
 
 int wmain(int count, wchar_t** arguments) {
     if (count != 3 && count != 4) {
@@ -88,7 +47,7 @@ int wmain(int count, wchar_t** arguments) {
         const RECT windowRect = WindowRectOf(window);
         const RECT noteRect = WindowRectOf(note);
         ::UnionRect(&both, &windowRect, &noteRect);
-        return SaveScreenArea(both, arguments[2]) ? 0 : 1;
+        return SaveScreenPicture(both, arguments[2]) ? 0 : 1;
     }
     // The pointer rests on a caption, so that the window stays and no button is lit.
     MovePointer(Centre(WindowRectOf(::GetDlgItem(window, IDC_MODEL_CAPTION))));
@@ -100,5 +59,5 @@ int wmain(int count, wchar_t** arguments) {
     }
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     ::SendMessageW(window, WM_NULL, 0, 0);  // once it has painted
-    return SaveScreenArea(WindowRectOf(window), arguments[2]) ? 0 : 1;
+    return SaveScreenPicture(WindowRectOf(window), arguments[2]) ? 0 : 1;
 }

@@ -162,7 +162,11 @@ TEST(Responses, OperatorFunctionalityContextsAndRegistration) {
 
 TEST(Responses, ANumericOperatorWithoutAMatchingRowReportsApnNotFound) {
     CTestProfile profile;
-    Check({{"+COPS: 0,2,\"90101\",7", {"MODEM_EVENT_APN_NOT_FOUND"}, {}},
+    // Without an APN the messages are read all the same.
+    Check({{"+COPS: 0,2,\"90101\",7",
+            {"MODEM_EVENT_APN_NOT_FOUND"},
+            {"AT+CMGF=0\r\n", "AT+CSCS=\"GSM\"\r\n", "AT+CPMS=\"SM\",\"SM\",\"SM\"\r\n",
+             "AT+CNMI=2,1,0,0,0\r\n", "AT+CMGL=4\r\n"}},
            {"+COPS: 0,2,\"262", {}, {}},
            {"+COPS: 0,2,\"2620\"", {}, {}},
            {"+COPS: 0,2,\"26201x\"", {}, {}},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/Els62Module.h"
+#include "sim/SmsEncoder.h"
 
 namespace {
 
@@ -281,4 +282,104 @@ TEST(Module, ACallLeftWithTheEscapeIsHeldUntilHungUpOrDropped) {
     EXPECT_EQ(drops[0], std::make_pair(data, std::string("\r\nNO CARRIER\r\n")));
     EXPECT_FALSE(module.InDataMode(at));
     EXPECT_EQ(command(data, "ATO"), "\r\nNO CARRIER\r\n");
+}
+
+// Messages on the SIM in PDU mode: listed with their state and length (octets after the
+// service centre's address), read, deleted; a delivered one announced as AT+CNMI asks; a SIM
+// that is not ready refuses with +CMS ERROR.
+TEST(Module, StoresListsReadsAndDeletesMessagesOnTheSim) {
+    sim::Scenario scenario;
+    scenario.messages = {{"+4915112345678", sim::SmsStamp{2026, 12, 1, 8, 0, 0, 60}, "Hallo"}};
+    sim::CEls62Module module(scenario);
+    const auto at = [&](const std::string& line) {
+        return Text(module.HandleCommand(sim::CEls62Module::kAtPort, line));
+    };
+    const std::string hallo = sim::EncodeSmsDeliver("+4915112345678", "Hallo",
+                                                    sim::SmsStamp{2026, 12, 1, 8, 0, 0, 60}, 1)[0];
+    const std::string length = std::to_string(hallo.size() / 2 - 8);  // a centre of 7 octets
+    struct Step {
+        std::string line;
+        std::string answer;
+    };
+    const Step before[] = {
+        {"ATE0", "ATE0\r\n\r\nOK\r\n"},
+        {"AT+CMGF=1", "\r\n+CMS ERROR: 303\r\n"},
+        {"AT+CMGF=0", "\r\nOK\r\n"},
+        {"AT+CPMS?", "\r\n+CPMS: \"SM\",1,30,\"SM\",1,30,\"SM\",1,30\r\n\r\nOK\r\n"},
+        {"AT+CPMS=\"SM\",\"SM\",\"SM\"", "\r\n+CPMS: 1,30,1,30,1,30\r\n\r\nOK\r\n"},
+        {"AT+CPMS=\"ME\"", "\r\n+CMS ERROR: 302\r\n"},
+        {"AT+CMGL=4", "\r\n+CMGL: 1,0,," + length + "\r\n" + hallo + "\r\n\r\nOK\r\n"},
+        {"AT+CMGL=0", "\r\nOK\r\n"},  // listed: read now
+        {"AT+CMGR=1", "\r\n+CMGR: 1,," + length + "\r\n" + hallo + "\r\n\r\nOK\r\n"},
+        {"AT+CMGR=2", "\r\nOK\r\n"},
+        {"AT+CMGR=31", "\r\n+CMS ERROR: 321\r\n"},
+        {"AT+CNMI=2,1,0,0,1", "\r\nOK\r\n"},
+    };
+    for (const Step& step : before) {
+        EXPECT_EQ(at(step.line), step.answer) << step.line;
+    }
+    // 400 characters take three parts, in the next free places.
+    EXPECT_EQ(module.Deliver({"Telekom", std::nullopt, std::string(400, 'z')}),
+              "\r\n+CMTI: \"SM\",2\r\n\r\n+CMTI: \"SM\",3\r\n\r\n+CMTI: \"SM\",4\r\n");
+    EXPECT_EQ(at("AT+CPMS?"), "\r\n+CPMS: \"SM\",4,30,\"SM\",4,30,\"SM\",4,30\r\n\r\nOK\r\n");
+    const std::string unread = at("AT+CMGL=0");
+    EXPECT_EQ(unread.find("+CMGL: 1,"), std::string::npos);
+    EXPECT_NE(unread.find("+CMGL: 4,0,,"), std::string::npos);
+    EXPECT_EQ(at("AT+CMGD=1"), "\r\nOK\r\n");
+    EXPECT_EQ(at("AT+CMGD=1"), "\r\nOK\r\n");
+    EXPECT_EQ(at("AT+CMGR=1"), "\r\nOK\r\n");
+    EXPECT_EQ(at("AT+CMGD=1,4"), "\r\nOK\r\n");
+    EXPECT_EQ(at("AT+CMGL=4"), "\r\nOK\r\n");
+    EXPECT_EQ(at("AT+CNMI=0,0"), "\r\nOK\r\n");
+    EXPECT_EQ(module.Deliver({"Telekom", std::nullopt, "x"}), "");
+
+    scenario.sim = sim::SimCard::PinNeeded;
+    sim::CEls62Module locked(scenario);
+    EXPECT_EQ(Text(locked.HandleCommand(sim::CEls62Module::kAtPort, "AT+CMGL=4")),
+              "AT+CMGL=4\r\n\r\n+CMS ERROR: 311\r\n");
+}
+
+// USSD: OK at once, the answer later on its own (in the default alphabet as bytes, or UCS-2
+// in hexadecimal), a session the network keeps open (status 1), a refusal, and a code the
+// network does not know.
+TEST(Module, AnswersUssdCodesAsTheNetworkDoes) {
+    sim::Scenario scenario;
+    using Kind = sim::UssdBehaviour::Kind;
+    scenario.ussd = {{"*100#", {Kind::Answer, 0, "Guthaben: 5,00 \u20AC"}},
+                     {"*101#", {Kind::Answer, 3000, "\u041F\u0440\u0438"}},
+                     {"*102#", {Kind::Ask, 0, "1 Tarif\n2 Ende"}},
+                     {"1", {Kind::Answer, 0, "ok"}},
+                     {"*103#", {Kind::Error, 0, ""}},
+                     {"*104#", {Kind::Silent, 0, ""}}};
+    sim::CEls62Module module(scenario);
+    module.HandleCommand(sim::CEls62Module::kAtPort, "ATE0");
+    const struct {
+        const char* line;
+        const char* answer;
+        int delayMs;  // of the later line
+        std::string later;
+    } cases[] = {
+        {"AT+CUSD=1,\"*100#\",15", "\r\nOK\r\n", 0,
+         "\r\n+CUSD: 0,\"Guthaben: 5,00 \x1B\x65\",15\r\n"},
+        {"AT+CUSD=1,\"*101#\",15", "\r\nOK\r\n", 3000, "\r\n+CUSD: 0,\"041F04400438\",72\r\n"},
+        {"AT+CUSD=1,\"*102#\",15", "\r\nOK\r\n", 0, "\r\n+CUSD: 1,\"1 Tarif\n2 Ende\",15\r\n"},
+        {"AT+CUSD=1,\"1\",15", "\r\nOK\r\n", 0, "\r\n+CUSD: 0,\"ok\",15\r\n"},
+        {"AT+CUSD=2", "\r\nOK\r\n", 0, ""},
+        {"AT+CUSD=1,\"*103#\",15", "\r\nERROR\r\n", 0, ""},
+        {"AT+CUSD=1,\"*104#\",15", "\r\nOK\r\n", 0, ""},
+        {"AT+CUSD=1,\"*999#\",15", "\r\nOK\r\n", 0, "\r\n+CUSD: 4\r\n"},
+    };
+    for (const auto& c : cases) {
+        const auto response = module.HandleCommand(sim::CEls62Module::kAtPort, c.line);
+        EXPECT_EQ(Text(response), c.answer) << c.line;
+        std::string later;
+        for (const auto& piece : response.later) {
+            later += piece.text;
+            EXPECT_EQ(piece.delayMs, c.delayMs) << c.line;
+        }
+        EXPECT_EQ(later, c.later) << c.line;
+    }
+    module.HandleCommand(sim::CEls62Module::kAtPort, "AT+CSCS=\"UCS2\"");
+    EXPECT_EQ(module.HandleCommand(sim::CEls62Module::kAtPort, "AT+CUSD=1,\"1\"").later.at(0).text,
+              "\r\n+CUSD: 0,\"006F006B\",15\r\n");
 }

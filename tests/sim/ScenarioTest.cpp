@@ -104,6 +104,19 @@ TEST(Scenario, BadLinesNameTheirLine) {
         "network 262 01",
         "rates 1 2 3",
         "network-side",
+        "sms +49171",
+        "sms +49+171 hello",
+        "sms AVeryLongName hello",
+        "sms Ж hello",
+        "sms +49171 2026-13-01T10:00:00+01:00 hello",
+        "sms +49171 2026-12-01T10:00:00+01:10 hello",
+        "sms +49171 2026-12-01T10:00:00+01:00",
+        "at 1 sms Telekom",
+        "ussd *100#",
+        "ussd *100#\" answer x",
+        "ussd *100# after x answer y",
+        "ussd *100# reply y",
+        "ussd *100# error now",
         "driver vendor",
     };
     for (const char* line : bad) {
@@ -111,6 +124,39 @@ TEST(Scenario, BadLinesNameTheirLine) {
         EXPECT_FALSE(result.scenario) << line;
         EXPECT_EQ(result.error.rfind("line 2: ", 0), 0u) << line << " -> " << result.error;
     }
+}
+
+TEST(Scenario, MessagesAndUssdAnswers) {
+    const auto result = ParseScenario(
+        "sms +4917012345 Hallo\\nWelt\n"
+        "sms Telekom 2026-12-01T10:05:30-03:30 \"80 % verbraucht\"\n"
+        "at 2.5 sms 1234 neu\n"
+        "ussd *100# answer Guthaben 5,00 €\n"
+        "ussd *101# after 2.5 ask \"1 Ja\\n2 Nein\"\n"
+        "ussd *102# error\n"
+        "ussd *103# silent\n");
+    ASSERT_TRUE(result.scenario) << result.error;
+    const sim::Scenario& s = *result.scenario;
+    ASSERT_EQ(s.messages.size(), 2u);
+    EXPECT_EQ(s.messages[0].sender, "+4917012345");
+    EXPECT_FALSE(s.messages[0].stamp.has_value());
+    EXPECT_EQ(s.messages[0].text, "Hallo\nWelt");
+    EXPECT_EQ(s.messages[1].sender, "Telekom");
+    ASSERT_TRUE(s.messages[1].stamp.has_value());
+    EXPECT_EQ(s.messages[1].stamp->minute, 5);
+    EXPECT_EQ(s.messages[1].stamp->zoneMinutes, -210);
+    EXPECT_EQ(s.messages[1].text, "80 % verbraucht");
+    ASSERT_EQ(s.timeline.size(), 1u);
+    EXPECT_EQ(s.timeline[0].action, "sms");
+    EXPECT_EQ(sim::ParseSms(s.timeline[0].argument)->text, "neu");
+    using Kind = sim::UssdBehaviour::Kind;
+    EXPECT_EQ(s.ussd.at("*100#").kind, Kind::Answer);
+    EXPECT_EQ(s.ussd.at("*100#").text, "Guthaben 5,00 €");
+    EXPECT_EQ(s.ussd.at("*101#").kind, Kind::Ask);
+    EXPECT_EQ(s.ussd.at("*101#").delayMs, 2500);
+    EXPECT_EQ(s.ussd.at("*101#").text, "1 Ja\n2 Nein");
+    EXPECT_EQ(s.ussd.at("*102#").kind, Kind::Error);
+    EXPECT_EQ(s.ussd.at("*103#").kind, Kind::Silent);
 }
 
 TEST(Scenario, UnescapeTurnsEscapesIntoBytes) {

@@ -1,5 +1,6 @@
 #include "tests/win32/DesktopProbe.h"
 
+#include <fstream>
 #include <vector>
 
 #include "base/win32/WideText.h"
@@ -216,4 +217,56 @@ void PressKey(WORD key) {
     INPUT up = down;
     up.ki.dwFlags = KEYEVENTF_KEYUP;
     Send({down, up});
+}
+
+bool SaveScreenPicture(const RECT& area, const wchar_t* path) {
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    const std::vector<std::uint32_t> pixels = ScreenPixels(area);
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<char> rows(static_cast<std::size_t>(stride) * height);
+    for (int y = 0; y < height; ++y) {
+        // The file keeps its rows from the bottom, each pixel blue, green, red.
+        char* row = rows.data() + static_cast<std::size_t>(height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * width + x];
+            row[3 * x] = static_cast<char>(pixel & 0xFF);
+            row[3 * x + 1] = static_cast<char>((pixel >> 8) & 0xFF);
+            row[3 * x + 2] = static_cast<char>((pixel >> 16) & 0xFF);
+        }
+    }
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;  // "BM"
+    header.bfOffBits = sizeof header + sizeof info;
+    header.bfSize = header.bfOffBits + static_cast<DWORD>(rows.size());
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(&header), sizeof header);
+    file.write(reinterpret_cast<const char*>(&info), sizeof info);
+    file.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+    return !pixels.empty() && file.good();
+}
+
+HWND ControlWithin(HWND window, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM parameter) -> BOOL {
+            auto* wanted = reinterpret_cast<Search*>(parameter);
+            if (::GetDlgCtrlID(child) == wanted->id && ::IsWindowVisible(child)) {
+                wanted->found = child;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }

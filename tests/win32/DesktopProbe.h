@@ -35,6 +35,8 @@ class CStartedProgram {
 std::string TextOf(HWND window);
 // A control's text by its id in a dialog.
 std::string ControlText(HWND dialog, int id);
+// A visible control anywhere within the window by its id (a wizard's pages are dialogs within it).
+HWND ControlWithin(HWND window, int id);
 RECT WindowRectOf(HWND window);
 POINT Centre(const RECT& rect);
 
@@ -46,6 +48,8 @@ RECT WorkArea();
 RECT TaskbarRect();
 // The screen's pixels within area, row by row from the top, each 0x00RRGGBB.
 std::vector<std::uint32_t> ScreenPixels(const RECT& area);
+// The screen's pixels in the rectangle as a 24-bit BMP file.
+bool SaveScreenPicture(const RECT& area, const wchar_t* path);
 // Where on the screen, within area, a pixel of this colour is; nothing when none is.
 std::optional<POINT> FindColour(const RECT& area, COLORREF colour);
 

@@ -3,10 +3,11 @@
 #include <charconv>
 
 #include "modem/AtCommand.h"
+#include "modem/UssdText.h"
 #include "ui/CommandLine.h"
 #include "ui/cli/PinInput.h"
 
-const char* const kCliHelp = R"(Usage: qp715-cli [status] [OPTIONS]
+const char* const kCliHelp = R"(Usage: qp715-cli [status | --allowance] [OPTIONS]
 
 Runs the QP-715 modem dialogue without a window and prints what the modem
 reports, one line per event, until Ctrl-C or --seconds, for example
@@ -18,6 +19,9 @@ reports, one line per event, until Ctrl-C or --seconds, for example
 "qp715-cli status" waits until the modem has reported (at most --seconds,
 default 20), prints one block (modem, SIM, network, connection) and ends.
 See )" QP715_DOC_DIR R"(/cli.md for every line and field.
+
+"qp715-cli --allowance" prints the data allowance's billing period, what is
+used in it and what is left, from the History, and ends.
 
 Options:
   --json                  one JSON object per line for each event; with status,
@@ -32,6 +36,11 @@ Options:
                           data port (a scenario with a network-side, see there)
                           instead of the simulated dial-up
   --data-port PATH        the modem's data port, for --connect (default: find it)
+  --messages              print the messages on the SIM once they are read (at
+                          most --seconds, default 20), newest first, and end
+  --ussd CODE             send a USSD code (digits, * and #, as *100#) once the
+                          modem is ready, print the network's answer and end
+                          (at most --seconds, default 60)
   --connect               dial the data connection once the APN settings are
                           known, print its progress and statistics, and hang
                           up at the end; with status, report once it is up
@@ -47,8 +56,9 @@ Options:
   --version               show the version
 
 Passwords are never printed. Exit status: 0 when stopped (status: when a modem
-answered), 1 when the modem cannot be used, 2 for a bad argument, 3 when the
-modem reports that there is no SIM.
+answered; --messages: when they were read; --ussd: on an answer), 1 when the
+modem cannot be used (--ussd: no answer, with the reason), 2 for a bad
+argument, 3 when the modem reports that there is no SIM.
 )";
 
 namespace {
@@ -76,7 +86,7 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
         {"--port", &options.port},       {"--data-port", &options.dataPort},
         {"--pin", &options.pin},         {"--pin-file", &options.pinFile},
         {"--profile", &options.profile}, {"--seconds", &seconds},
-        {"--dialer", &dialer},
+        {"--dialer", &dialer},           {"--ussd", &options.ussd},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -91,6 +101,14 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
         if (arg == "--simulate" || arg.rfind("--simulate=", 0) == 0) {
             options.simulate = true;
             options.scenario = arg.size() > 10 ? arg.substr(11) : std::string();
+            continue;
+        }
+        if (arg == "--allowance") {
+            options.allowance = true;
+            continue;
+        }
+        if (arg == "--messages") {
+            options.messages = true;
             continue;
         }
         if (arg == "--connect") {
@@ -136,8 +154,23 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
     }
     options.pppdWithSimulator = dialer == "pppd";
     options.form = form.value_or(CliForm::Readable);
+    if (options.allowance &&
+        (options.status || options.messages || !options.ussd.empty() || options.connect ||
+         options.simulate || options.form == CliForm::Events)) {
+        return {std::nullopt, "--allowance goes only with --json and --profile"};
+    }
     if (options.status && options.form == CliForm::Events) {
         return {std::nullopt, "status prints a block or, with --json, one object: not --events"};
+    }
+    if (!options.ussd.empty() && !IsUssdCode(options.ussd)) {
+        return {std::nullopt, "--ussd takes a code of digits, '*' and '#'"};
+    }
+    if (options.status + options.messages + !options.ussd.empty() > 1) {
+        return {std::nullopt, "status, --messages and --ussd do not go together"};
+    }
+    if ((options.messages || !options.ussd.empty()) && options.form == CliForm::Events) {
+        return {std::nullopt,
+                "--messages and --ussd print text or, with --json, JSON: not --events"};
     }
     if (!options.pin.empty() && !IsSimCode(options.pin)) {
         return {std::nullopt, "--pin takes the SIM's PIN: 4 to 8 digits"};

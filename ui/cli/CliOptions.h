@@ -10,12 +10,19 @@
 // their names as earlier versions printed them.
 enum class CliForm { Readable, Json, Events };
 
-// How long "qp715-cli status" waits for the modem's report when --seconds does not say.
+// How long "qp715-cli status" waits for the modem's report when --seconds does not say, and
+// --messages for the messages.
 inline constexpr int kStatusSeconds = 20;
+// How long --ussd waits for the answer when --seconds does not say: the start, then the
+// network's own time.
+inline constexpr int kUssdSeconds = 60;
 
 // What qp715-cli was asked to do.
 struct CliOptions {
-    bool status = false;  // one report of the modem's state, then the end
+    bool status = false;     // one report of the modem's state, then the end
+    bool allowance = false;  // the data allowance's period, use and what is left, then the end
+    bool messages = false;   // the SIM's messages once read, then the end
+    std::string ussd;        // a USSD code to send; its answer, then the end
     CliForm form = CliForm::Readable;
     std::string port;      // empty: find the modem
     std::string dataPort;  // the modem's data port for the dial; empty: find it

@@ -6,8 +6,13 @@
 #include "modem/DialUpState.h"
 #include "modem/ModemEvents.h"
 #include "modem/ModemFinder.h"
+#include "stores/AppProfile.h"
+#include "stores/CalendarDay.h"
+#include "stores/HistoryFile.h"
+#include "stores/TrafficHistory.h"
 #include "stores/UserNotices.h"
 #include "ui/ModemDriver.h"
+#include "ui/cli/AllowanceReport.h"
 #include "ui/cli/EventLine.h"
 #include "ui/cli/JsonText.h"
 #include "ui/cli/PinInput.h"
@@ -38,6 +43,9 @@ int CConsoleFrontEnd::Run() {
         m_err << "qp715-cli: " << error << "\n";
         return CPlatformServices::ExitStatus(setUp);
     }
+    if (m_options.allowance) {
+        return PrintAllowance();
+    }
     if (!m_services.RunningSimulatorPort().empty()) {
         m_err << "qp715-cli: using the running els62-sim on " << m_services.RunningSimulatorPort()
               << "\n";
@@ -45,9 +53,10 @@ int CConsoleFrontEnd::Run() {
     if (const auto failure = OpenModem({})) {
         return Fail(*failure);
     }
-    const int seconds = m_options.seconds >= 0 ? m_options.seconds
-                        : m_options.status     ? kStatusSeconds
-                                               : -1;
+    const int seconds = m_options.seconds >= 0                   ? m_options.seconds
+                        : m_options.status || m_options.messages ? kStatusSeconds
+                        : !m_options.ussd.empty()                ? kUssdSeconds
+                                                                 : -1;
     const auto handler = [this](const WindowMessage& message) { OnMessage(message); };
     m_loop.Run(handler, seconds < 0
                             ? std::chrono::steady_clock::time_point::max()
@@ -63,11 +72,44 @@ int CConsoleFrontEnd::Run() {
                       : ReadableStatus(m_report))
               << std::flush;
     }
+    if (m_options.messages || !m_options.ussd.empty()) {
+        const bool done = m_inbox.has_value() || m_bUssdEnded;
+        CloseModem();
+        if (!done) {
+            return Fail(std::string(m_options.messages ? "the messages were not read"
+                                                       : "no USSD answer came") +
+                        " within " + std::to_string(seconds) + " seconds");
+        }
+        if (m_inbox) {
+            m_out << (m_options.form == CliForm::Json ? JsonMessages(*m_inbox) + "\n"
+                                                      : ReadableMessages(*m_inbox))
+                  << std::flush;
+        }
+        return m_exitStatus;
+    }
     CloseModem();
     // Print what the close posted (the end of a connection).
     m_loop.DispatchPending(handler);
     m_connection.End(GetLocalTime());
     return m_exitStatus;
+}
+
+int CConsoleFrontEnd::PrintAllowance() {
+    AllowanceReport report;
+    report.settings = LoadAllowance(AppProfile());
+    report.today = DayNumberOf(Today());
+    report.period = PeriodOf(report.today, report.settings.startDay);
+    if (report.settings.enabled) {
+        // A History that cannot be read counts as none: nothing is used.
+        if (const auto reading = ReadHistoryFile(HistoryFile())) {
+            report.used = UsedInPeriod(reading->index, report.period, report.settings.receivedOnly);
+        }
+    }
+    m_out << (m_options.form == CliForm::Json
+                  ? JsonAllowance(report, std::chrono::system_clock::now()) + "\n"
+                  : ReadableAllowance(report))
+          << std::flush;
+    return 0;
 }
 
 int CConsoleFrontEnd::Fail(const std::string& reason) {
@@ -145,8 +187,8 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
 }
 
 void CConsoleFrontEnd::PrintEvent(const WindowMessage& message) {
-    if (m_options.status) {
-        return;  // the report comes at the end
+    if (m_options.status || m_options.messages || !m_options.ussd.empty()) {
+        return;  // the report, the messages or the answer come on their own
     }
     std::optional<std::string> line;
     switch (m_options.form) {
@@ -171,6 +213,18 @@ void CConsoleFrontEnd::OnModemEvent(const WindowMessage& message) {
     } else if (message.code == MODEM_EVENT_PASSWORD && m_options.connect && !g_bRasConnected &&
                !g_bRasDialing) {
         m_pModem->Connect(kPhonebookEntryName, m_userName, message.text.value_or(""));
+    } else if (message.code == MODEM_EVENT_MESSAGES) {
+        // The start has settled: the messages are in, and a USSD code may go.
+        if (m_options.messages) {
+            m_inbox = m_pModem->Inbox();
+            m_loop.Quit();
+        } else if (!m_options.ussd.empty() && !m_bUssdSent) {
+            m_bUssdSent = m_pModem->SendUssd(m_options.ussd);
+        }
+    } else if (!m_options.ussd.empty() && (message.code == MODEM_EVENT_USSD_ANSWER ||
+                                           message.code == MODEM_EVENT_USSD_QUESTION ||
+                                           message.code == MODEM_EVENT_USSD_FAILED)) {
+        OnUssdAnswer(message);
     } else if (message.code == MODEM_EVENT_NO_SIM && !m_options.status) {
         m_exitStatus = 3;
         m_loop.Quit();
@@ -187,6 +241,29 @@ void CConsoleFrontEnd::OnModemEvent(const WindowMessage& message) {
             m_bReopenPending = true;
             m_loop.PostMessage({WM_REOPEN_MODEM, 0, 0, std::nullopt});
         }
+    }
+}
+
+void CConsoleFrontEnd::OnUssdAnswer(const WindowMessage& message) {
+    m_bUssdEnded = true;
+    m_loop.Quit();
+    const std::string text = message.text.value_or("");
+    if (message.code == MODEM_EVENT_USSD_FAILED) {
+        m_err << "qp715-cli: USSD: " << text << "\n";
+        if (m_options.form == CliForm::Json) {
+            m_out << *JsonEventLine(message, m_report, std::chrono::system_clock::now())
+                  << std::endl;
+        }
+        m_exitStatus = 1;
+        return;
+    }
+    if (message.code == MODEM_EVENT_USSD_QUESTION) {
+        m_pModem->CancelUssd();  // nobody here to reply
+    }
+    if (m_options.form == CliForm::Json) {
+        m_out << *JsonEventLine(message, m_report, std::chrono::system_clock::now()) << std::endl;
+    } else {
+        m_out << DisplayLines(text, "") << std::flush;
     }
 }
 

@@ -33,6 +33,8 @@ class CConsoleFrontEnd {
     std::optional<std::string> OpenModem(const std::string& pin);
     // Tells why the run ends without a modem (for status with --json, in the report too);
     // returns the exit status.
+    // qp715-cli --allowance: the report, then the end.
+    int PrintAllowance();
     int Fail(const std::string& reason);
     // Hangs up a connection that is up, cancels a dial, then stops and deletes the modem object.
     void CloseModem();
@@ -41,6 +43,9 @@ class CConsoleFrontEnd {
     void PrintEvent(const WindowMessage& message);
     void OnModemEvent(const WindowMessage& message);
     void OnDeviceChange(unsigned event, const std::string& port);
+    // --ussd: prints the answer (a question's session is ended: nobody here replies) or why
+    // none came, and ends the run.
+    void OnUssdAnswer(const WindowMessage& message);
     // The connection's History record, as the window keeps it: begun when the connection comes
     // up, its totals followed, written once when it ends, whichever way.
     void FollowTrafficRecord(const WindowMessage& message);
@@ -63,4 +68,7 @@ class CConsoleFrontEnd {
     ModemReport m_report;
     int m_exitStatus = 0;
     CRunningConnection m_connection;
+    std::optional<std::vector<InboxMessage>> m_inbox;  // --messages: once read
+    bool m_bUssdSent = false;
+    bool m_bUssdEnded = false;
 };

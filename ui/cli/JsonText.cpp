@@ -8,6 +8,7 @@
 #include "dialup/RasApi.h"
 #include "modem/ModemEvents.h"
 #include "ui/ModemTexts.h"
+#include "ui/cli/ReadableText.h"
 
 using json = nlohmann::ordered_json;
 
@@ -152,7 +153,21 @@ json EventObject(const WindowMessage& message, const ModemReport& report) {
         return link;
     }
     if (message.message == WM_MODEM_EVENT) {
-        return ModemEventObject(message.code, report);
+        const std::string text = AsUtf8(message.text.value_or(""));
+        switch (message.code) {
+            case MODEM_EVENT_MESSAGES:
+                return {{"event", "messages"}, {"count", message.value}};
+            case MODEM_EVENT_NEW_MESSAGE:
+                return {{"event", "new-message"}, {"text", text}};
+            case MODEM_EVENT_USSD_ANSWER:
+                return {{"event", "ussd"}, {"status", "answer"}, {"text", text}};
+            case MODEM_EVENT_USSD_QUESTION:
+                return {{"event", "ussd"}, {"status", "question"}, {"text", text}};
+            case MODEM_EVENT_USSD_FAILED:
+                return {{"event", "ussd"}, {"status", "failed"}, {"reason", text}};
+            default:
+                return ModemEventObject(message.code, report);
+        }
     }
     return nullptr;
 }
@@ -188,6 +203,20 @@ std::optional<std::string> JsonEventLine(const WindowMessage& message, const Mod
     json line = {{"time", JsonTime(time)}};
     line.update(event);
     return Line(line);
+}
+
+std::string JsonMessages(const std::vector<InboxMessage>& inbox) {
+    json messages = json::array();
+    for (const InboxMessage& message : inbox) {
+        const char* parts = message.parts == InboxMessage::Parts::Whole     ? "whole"
+                            : message.parts == InboxMessage::Parts::Waiting ? "waiting"
+                                                                            : "incomplete";
+        messages.push_back({{"sender", AsUtf8(message.sender)},
+                            {"time", SmsTimeText(message.time)},
+                            {"text", AsUtf8(message.text)},
+                            {"parts", parts}});
+    }
+    return Line(json{{"messages", messages}});
 }
 
 std::string JsonStatus(const ModemReport& report, const std::optional<std::string>& failure,

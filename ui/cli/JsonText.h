@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
+#include "modem/SmsInbox.h"
 #include "ui/MessageLoop.h"
 #include "ui/cli/ModemReport.h"
 
@@ -26,3 +29,7 @@ std::optional<std::string> JsonEventLine(const WindowMessage& message, const Mod
 // the connection; with a failure (no modem answered), those are null and "error" says why.
 std::string JsonStatus(const ModemReport& report, const std::optional<std::string>& failure,
                        std::chrono::system_clock::time_point time);
+
+// The messages of "qp715-cli --messages", on one line: {"messages":[{"sender":...,"time":
+// "2026-12-01T09:00:00+01:00","text":...,"parts":"whole"},...]}, newest first.
+std::string JsonMessages(const std::vector<InboxMessage>& inbox);

@@ -1,5 +1,7 @@
 #include "ui/cli/ReadableText.h"
 
+#include <cstdio>
+
 #include "base/Utf8.h"
 #include "dialup/RasApi.h"
 #include "modem/ModemEvents.h"
@@ -152,7 +154,21 @@ std::optional<std::string> ReadableEventLine(const WindowMessage& message,
         return step ? std::optional("Connection: " + *step) : std::nullopt;
     }
     if (message.message == WM_MODEM_EVENT) {
-        return ModemEventLine(message.code, report);
+        const std::string text = DisplayText(message.text.value_or(""), '?');
+        switch (message.code) {
+            case MODEM_EVENT_MESSAGES:
+                return "Messages: " + std::to_string(message.value);
+            case MODEM_EVENT_NEW_MESSAGE:
+                return "New message: " + text;
+            case MODEM_EVENT_USSD_ANSWER:
+                return "USSD: " + text;
+            case MODEM_EVENT_USSD_QUESTION:
+                return "USSD (the network waits for a reply): " + text;
+            case MODEM_EVENT_USSD_FAILED:
+                return "USSD: no answer (" + text + ")";
+            default:
+                return ModemEventLine(message.code, report);
+        }
     }
     return std::nullopt;
 }
@@ -183,4 +199,39 @@ std::string ReadableStatus(const ModemReport& report) {
     value("Received", FormatMegabytes(report.bytesReceived).value_or("?"));
     value("Sent", FormatMegabytes(report.bytesSent).value_or("?"));
     return block;
+}
+
+std::string SmsTimeText(const SmsTime& time) {
+    const int zone = time.zoneMinutes < 0 ? -time.zoneMinutes : time.zoneMinutes;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", time.year,
+                  time.month, time.day, time.hour, time.minute, time.second,
+                  time.zoneMinutes < 0 ? '-' : '+', zone / 60, zone % 60);
+    return text;
+}
+
+std::string DisplayLines(const std::string& text, const std::string& indent) {
+    std::string lines;
+    std::size_t from = 0;
+    do {
+        const std::size_t end = text.find('\n', from);
+        lines += indent + DisplayText(text.substr(from, end - from), '?') + "\n";
+        from = end == std::string::npos ? end : end + 1;
+    } while (from != std::string::npos);
+    return lines;
+}
+
+std::string ReadableMessages(const std::vector<InboxMessage>& inbox) {
+    std::string text;
+    for (const InboxMessage& message : inbox) {
+        text += "From: " + DisplayText(message.sender, '?') + "\n";
+        text += "Time: " + SmsTimeText(message.time) + "\n";
+        if (message.parts != InboxMessage::Parts::Whole) {
+            text += message.parts == InboxMessage::Parts::Waiting
+                        ? "Parts: some still to come\n"
+                        : "Parts: incomplete (the rest never came)\n";
+        }
+        text += DisplayLines(message.text, "  ") + "\n";
+    }
+    return text;
 }

@@ -2,6 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "modem/SmsInbox.h"
 
 #include "ui/MessageLoop.h"
 #include "ui/cli/ModemReport.h"
@@ -18,3 +21,14 @@ std::optional<std::string> ReadableEventLine(const WindowMessage& message,
 // The block of "qp715-cli status": the modem, the SIM, the network and the connection, one
 // value a line under each heading.
 std::string ReadableStatus(const ModemReport& report);
+
+// The messages of "qp715-cli --messages", newest first, one block each: "From:", "Time:" (the
+// service centre's, with its zone), the text indented below, a blank line after.
+std::string ReadableMessages(const std::vector<InboxMessage>& inbox);
+
+// A text from the network line by line, each line after the indent and shown as the window
+// shows it ('?' for controls), each ending with a line feed.
+std::string DisplayLines(const std::string& text, const std::string& indent);
+
+// The service centre's time as "2026-12-01T09:00:00+01:00".
+std::string SmsTimeText(const SmsTime& time);
