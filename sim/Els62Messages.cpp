@@ -197,7 +197,10 @@ std::string CEls62Module::UssdText(const Session& session, const std::string& te
     if (gsm && !session.ucs2) {
         return "\"" + *gsm + "\",15";
     }
-    return "\"" + ToUcs2Hex(text) + "\"," + (gsm ? "15" : "72");
+    // Appended piece by piece: mingw's g++ 12 takes the string sum for an overlapping copy.
+    std::string quoted = "\"";
+    quoted.append(ToUcs2Hex(text)).append("\",").append(gsm ? "15" : "72");
+    return quoted;
 }
 
 // A reply within a session the network keeps open is looked up as a code is.
