@@ -1,13 +1,12 @@
 #pragma once
 
-#include <atomic>
-#include <future>
+#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/WakeSignal.h"
 #include "modem/DeviceList.h"
+#include "modem/win32/NoticeWindow.h"
 
 // Arrival and removal of modem-class devices and of the module's AT ports on Windows: a
 // message-only window on a thread of its own, registered with RegisterDeviceNotificationW for
@@ -28,19 +27,18 @@ class CWin32DeviceWatch {
 
     // The class of the watch's message-only window: the system's notices go to it.
     static constexpr const wchar_t* kWindowClass = L"QP715DeviceWatch";
-    // Called on the watch's thread for each device notice.
-    void OnDeviceChange(unsigned event);
 
   private:
-    // Tells started whether the window and the registration could be had, then handles the
-    // notices until the window is closed.
-    void Run(std::stop_token stop, std::promise<bool>* started);
+    // On the watch's thread.
+    bool Register(void* window);
+    void Unregister();
+    void OnDeviceChange(unsigned event);
 
     DeviceNotify m_notify;
     IDeviceList& m_devices;
     std::vector<std::string> m_seen;  // the watched ports; watch thread
+    void* m_registrations[2] = {};    // the modem and the port classes'; watch thread
     CWakeSignal m_stop;
-    std::stop_token m_stopToken;  // the watch thread's, for the arrival's wait
-    std::atomic<void*> m_window{nullptr};
-    std::jthread m_thread;
+    std::stop_source m_stopSource;  // for the arrival's wait
+    CNoticeWindow m_window;         // last: its thread ends before the rest goes
 };

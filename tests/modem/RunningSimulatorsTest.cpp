@@ -5,45 +5,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <csignal>
 #include <fstream>
-#include <mutex>
 
 #include "base/posix/UniqueFd.h"
 #include "modem/ModemFinder.h"
 #include "sim/devices/RunningSimulatorDevices.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DeviceNotices.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Files.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/TestPaths.h"
 
-using namespace std::chrono_literals;
-
 namespace {
-
-// The notices of the registry's watch, waited for as they come.
-class CNotices {
-  public:
-    DeviceNotify Notify() {
-        return [this](DeviceEvent event, const std::string& port) {
-            std::lock_guard lock(m_mutex);
-            m_notices.push_back((event == DBT_DEVICEARRIVAL ? "arrival " : "removal ") + port);
-            m_changed.notify_all();
-        };
-    }
-    bool WaitFor(std::vector<std::string> expected) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 10s, [&] { return m_notices == expected; });
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_notices;
-};
 
 // A process id that no process has: a child that has ended and been reaped.
 long EndedProcessId() {
@@ -99,7 +75,7 @@ TEST(RunningSimulators, AnAnnouncedSimulatorIsFoundAndItsUnplugAndReplugAreNotic
     std::ofstream(sim::RegistryDirectory() / std::to_string(EndedProcessId()))
         << "at=/dev/pts/90\ndata=/dev/pts/91\nscenario=\n";
 
-    CNotices notices;
+    CDeviceNotices notices;
     CRunningSimulatorDevices devices(notices.Notify());
     ASSERT_TRUE(devices.StartWatch());
     EXPECT_TRUE(devices.Devices().empty());
@@ -197,7 +173,7 @@ TEST(RunningSimulators, AKilledSimulatorIsGoneAtOnceAndStaysGoneWhenItsProcessId
     }
     CTempFolder runtime;
     UsePrivateRuntimeFolder(runtime);
-    CNotices notices;
+    CDeviceNotices notices;
     CRunningSimulatorDevices devices(notices.Notify());
     ASSERT_TRUE(devices.StartWatch());
     CChildProcess simulator({ELS62_SIM});

@@ -3,18 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <future>
-#include <mutex>
 
 #include "dialup/ras/WinRas.h"
 #include "modem/ModemFinder.h"
 #include "modem/win32/DeviceWatch.h"
 #include "modem/win32/SetupApiDeviceList.h"
-#include "tests/support/Eventually.h"
+#include "tests/support/DeviceNotices.h"
 #include "tests/win32/TestDevices.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -129,42 +125,29 @@ TEST(SetupApiDevices, TextsOfAnyLengthAndWithoutTheirEndAreReadWhole) {
 TEST(SetupApiDevices, TheWatchReportsAModemThatComesAndGoes) {
     CTestDevices devices;
     CSetupApiDeviceList list;
-    std::mutex mutex;
-    std::vector<std::string> notices;
-    CWin32DeviceWatch watch(
-        [&](DeviceEvent event, const std::string& port) {
-            std::lock_guard lock(mutex);
-            notices.push_back((event == DBT_DEVICEARRIVAL ? "arrival " : "removal ") + port);
-        },
-        list);
+    CDeviceNotices notices;
+    CWin32DeviceWatch watch(notices.Notify(), list);
     ASSERT_TRUE(watch.Start());
-    const auto seen = [&](const std::vector<std::string>& expected) {
-        return Eventually(
-            [&] {
-                std::lock_guard lock(mutex);
-                return notices == expected;
-            },
-            10s);
-    };
     devices.Add({"USB\\VID_1E2D&PID_00D0&MI_00\\9&1&0&0000", kModemClass,
                  "Cinterion ELS62 USB Modem", "Cinterion ELS62 USB Modem", "COM14", true});
     devices.Add({"USB\\VID_1E2D&PID_00D0&MI_02\\9&1&0&0002", kPortsClass,
                  "Cinterion ELS62 USB Com Port1", "", "COM15", false});
     devices.Announce(true);
     // The modem device's port, and the AT port that may go without it.
-    EXPECT_TRUE(seen({"arrival COM14", "arrival COM15"}));
+    EXPECT_TRUE(notices.WaitFor({"arrival COM14", "arrival COM15"}));
     devices.RemoveAll();
     devices.Announce(false);
-    EXPECT_TRUE(seen({"arrival COM14", "arrival COM15", "removal COM14", "removal COM15"}));
+    EXPECT_TRUE(
+        notices.WaitFor({"arrival COM14", "arrival COM15", "removal COM14", "removal COM15"}));
     // Windows' own driver gives the module no modem device: its AT port comes and goes.
     AddGenericPorts(devices, "9&2&0&00", "COM18", "COM19");
     devices.Announce(true);
-    EXPECT_TRUE(seen(
+    EXPECT_TRUE(notices.WaitFor(
         {"arrival COM14", "arrival COM15", "removal COM14", "removal COM15", "arrival COM19"}));
     devices.RemoveAll();
     devices.Announce(false);
-    EXPECT_TRUE(seen({"arrival COM14", "arrival COM15", "removal COM14", "removal COM15",
-                      "arrival COM19", "removal COM19"}));
+    EXPECT_TRUE(notices.WaitFor({"arrival COM14", "arrival COM15", "removal COM14", "removal COM15",
+                                 "arrival COM19", "removal COM19"}));
 }
 
 // The system tells only the windows that are registered when a device comes: a watch that took
@@ -200,19 +183,8 @@ TEST(SetupApiDevices, AModemThatArrivesWhileTheWatchStartsIsReported) {
         bool m_arrived = false;
         std::future<void> m_notice;
     } arriving(devices);
-    std::mutex mutex;
-    std::vector<std::string> notices;
-    CWin32DeviceWatch watch(
-        [&](DeviceEvent event, const std::string& port) {
-            std::lock_guard lock(mutex);
-            notices.push_back((event == DBT_DEVICEARRIVAL ? "arrival " : "removal ") + port);
-        },
-        arriving);
+    CDeviceNotices notices;
+    CWin32DeviceWatch watch(notices.Notify(), arriving);
     ASSERT_TRUE(watch.Start());
-    EXPECT_TRUE(Eventually(
-        [&] {
-            std::lock_guard lock(mutex);
-            return notices == std::vector<std::string>{"arrival COM16", "arrival COM17"};
-        },
-        10s));
+    EXPECT_TRUE(notices.WaitFor({"arrival COM16", "arrival COM17"}));
 }
