@@ -31,7 +31,7 @@ class CWindowOnSimulator {
         : m_folder(MakeFolder()), m_services(profile) {
         std::ofstream(m_folder / "scenario") << scenario;
         setUp = m_services.SetUp({true, PathToUtf8(m_folder / "scenario"), {}}, loop, &setUpError);
-        dlg = std::make_unique<CMyUmbrixDlg>(view, view, loop, m_services.Devices());
+        dlg = std::make_unique<CMyUmbrixDlg>(view, view, loop, m_services.Devices(), view, view);
         // A History file of this window's own: in its own folder; on Windows, where the folder is
         // the user's, a fresh one (the tests of a program run one after the other there).
 #ifdef _WIN32

@@ -30,6 +30,7 @@ class CRecordingToolkit : public IManagerToolkit {
     }
     IUmbrixView& View() override { return view; }
     ITrayArea& Tray() override { return view; }
+    IDesktopNotifier& Notifier() override { return view; }
     void Attach(IUmbrixWindow* window) override {
         steps.push_back(window ? "attach" : "detach");
         attached = window;

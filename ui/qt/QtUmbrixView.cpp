@@ -305,7 +305,12 @@ bool CQtUmbrixView::IsWindowShown() {
 }
 
 void CQtUmbrixView::SetNormalWindow(bool normal) {
+    // New flags make a new native window, hidden: a window in view stays in view.
+    const bool shown = isVisible();
     setWindowFlags(normal ? kNormalWindow : kToolWindow);
+    if (shown) {
+        show();
+    }
 }
 
 bool CQtUmbrixView::IsMinimized() {
@@ -475,10 +480,13 @@ void CQtUmbrixView::contextMenuEvent(QContextMenuEvent* event) {
     // No system menu to extend on Linux: the About box, the History and Exit are offered here.
     QMenu menu(this);
     menu.setObjectName("ContextMenu");
-    FillCommandMenu(menu, kContextMenu, [this](int id) {
-        if (m_window) {
-            m_window->OnCommand(id);
-        }
-    });
+    FillCommandMenu(
+        menu, kContextMenu,
+        [this](int id) {
+            if (m_window) {
+                m_window->OnCommand(id);
+            }
+        },
+        [this](int id) { return m_window && m_window->IsCommandChecked(id); });
     menu.exec(event->globalPos());
 }
