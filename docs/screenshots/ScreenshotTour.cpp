@@ -200,7 +200,7 @@ void PinTour() {
 
 // The tray's pictures at the size of a panel, as the program has them built in.
 void TrayPictures() {
-    for (int id = 131; id <= 146; ++id) {
+    for (int id = 131; id <= CTrayIcon::kNoModemIcon; ++id) {
         Save(TrayPicture(id).pixmap(24, 24), QString("tray-%1.png").arg(id));
     }
 }

@@ -16,25 +16,15 @@ manager=$1
 simulator=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb openbox xdotool xwininfo dbus-run-session dbus-update-activation-environment \
-    desktop-file-validate; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (scripts/setup installs it)"
-        exit 77
-    fi
-done
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
 . "$here/desktop-session.sh"
+require_tools Xvfb openbox xdotool xwininfo xprop dbus-run-session \
+    dbus-update-activation-environment desktop-file-validate
 desktop_session "$0" "$@"
 
 eval "$(printf "\n" | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
 
 start_display
-openbox >/dev/null 2>&1 &
-pids+=($!)
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
-wait_until "openbox manages the screen" managed
+start_window_manager
 start_item_host
 
 notifications="$XDG_RUNTIME_DIR/notifications"

@@ -20,16 +20,9 @@ manager=$1
 mode=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb openbox trayer xdotool wmctrl xwininfo xprop dbus-run-session \
-    dbus-update-activation-environment; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (scripts/setup installs it)"
-        exit 77
-    fi
-done
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
 . "$here/desktop-session.sh"
+require_tools Xvfb openbox trayer xdotool wmctrl xwininfo xprop dbus-run-session \
+    dbus-update-activation-environment
 desktop_session "$0" "$@"
 
 # An unlocked keyring on this test's own session bus, where a StatusNotifierItem host is seen by
@@ -40,10 +33,7 @@ viewable() { xwininfo -id "$1" | grep -q IsViewable; }
 hidden() { ! viewable "$1"; }
 
 start_display
-openbox >/dev/null 2>&1 &
-pids+=($!)
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
-wait_until "openbox manages the screen" managed
+start_window_manager
 
 start_manager() {
     "$manager" --simulate &

@@ -82,6 +82,21 @@ class CWindowOnSimulator {
     bool RunUntilApn() {
         return RunUntil([&] { return dlg->m_bApnReady; });
     }
+    // Pulls the simulated stick out before there is a window to take the removal notice (which
+    // is taken here); false when the notice does not come.
+    bool UnplugBeforeStart() {
+        Simulator()->Unplug(true);
+        bool removed = false;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!removed && loop.RunOne(
+                               [&](const WindowMessage& m) {
+                                   removed = m.message == WM_DEVICECHANGE &&
+                                             m.code == static_cast<int>(DBT_DEVICEREMOVECOMPLETE);
+                               },
+                               bound)) {
+        }
+        return removed;
+    }
     // The timer's expiry, as the view would deliver it; false when the timer does not run.
     bool Fire(int timer) {
         if (!view.TimerRuns(timer)) {

@@ -41,6 +41,25 @@ bool Closes(CMyUmbrixDlg& window, CMessageLoop& loop) {
     return closes;
 }
 
+// A window started without a notification area, its start's own messages handled.
+struct CStartWithoutTray {
+    CStartWithoutTray(IDeviceList& devices, bool background)
+        : window(view, view, loop, devices, view, view) {
+        view.trayAvailable = false;
+        view.visible = false;
+        window.OnInitDialog(background);
+        closes = Closes(window, loop);
+    }
+    ~CStartWithoutTray() { window.OnDestroy(); }
+    CStartWithoutTray(const CStartWithoutTray&) = delete;
+    CStartWithoutTray& operator=(const CStartWithoutTray&) = delete;
+
+    CFakeView view;
+    CMessageLoop loop;
+    CMyUmbrixDlg window;
+    bool closes = false;
+};
+
 }  // namespace
 
 // Started by hand the program ends without a modem; started in the background it waits for one
@@ -145,76 +164,56 @@ TEST(Desktop, ANotificationAreaThatComesLateGetsTheIconAndNoneIsToldOnceItsTimeI
         return profile.Profile().GetProfileString(kSectionConfig, kValueNoTrayTold) == kTold;
     };
     CListedDevices devices(AModem());
+    CListedDevices none;
     {
-        CFakeView view;
-        view.trayAvailable = false;
-        CMessageLoop loop;
-        CMyUmbrixDlg window(view, view, loop, devices, view, view);
-        window.OnInitDialog();
-        window.OnTrayAreaAppeared();  // announced, but not there for the window: nothing
+        CStartWithoutTray start(devices, false);
+        CFakeView& view = start.view;
+        EXPECT_FALSE(start.closes);
+        EXPECT_TRUE(view.visible && view.normalWindow);
+        start.window.OnTrayAreaAppeared();  // announced, but not there for the window: nothing
         EXPECT_FALSE(view.trayIcon);
-        EXPECT_FALSE(Closes(window, loop));
         ASSERT_TRUE(view.TimerRuns(TIMER_TRAY_WAIT));
         view.trayAvailable = true;
-        window.OnTrayAreaAppeared();
+        start.window.OnTrayAreaAppeared();
         EXPECT_EQ(view.trayIcon, CTrayIcon::kNoServiceIcon);
         EXPECT_EQ(view.toolTip, "QP-715");
         EXPECT_FALSE(view.normalWindow);
         EXPECT_TRUE(view.visible);
         EXPECT_TRUE(view.TimerRuns(TIMER_AUTOHIDE));
         EXPECT_FALSE(view.TimerRuns(TIMER_TRAY_WAIT));
-        window.OnEscape();
+        start.window.OnEscape();
         EXPECT_FALSE(view.visible);  // into the tray
         EXPECT_TRUE(view.notices.empty());
         EXPECT_FALSE(told());
-        window.OnDestroy();
     }
     {
-        CFakeView view;
-        view.trayAvailable = false;
-        CMessageLoop loop;
-        CMyUmbrixDlg window(view, view, loop, devices, view, view);
-        window.OnInitDialog();
-        EXPECT_FALSE(Closes(window, loop));
-        EXPECT_TRUE(view.notices.empty());
-        window.OnTimer(TIMER_TRAY_WAIT);
-        ASSERT_EQ(view.notices.size(), 1u);
-        EXPECT_NE(view.notices[0].find("no notification area"), std::string::npos);
-        EXPECT_FALSE(view.TimerRuns(TIMER_TRAY_WAIT));
-        EXPECT_TRUE(view.notifications.empty());
+        CStartWithoutTray start(devices, false);
+        EXPECT_TRUE(start.view.notices.empty());
+        start.window.OnTimer(TIMER_TRAY_WAIT);
+        ASSERT_EQ(start.view.notices.size(), 1u);
+        EXPECT_NE(start.view.notices[0].find("no notification area"), std::string::npos);
+        EXPECT_FALSE(start.view.TimerRuns(TIMER_TRAY_WAIT));
+        EXPECT_TRUE(start.view.notifications.empty());
         EXPECT_TRUE(told());
-        window.OnDestroy();
     }
     profile.Profile().DeleteProfileValue(kSectionConfig, kValueNoTrayTold);
     {
         // In the background, waiting for a modem with nothing in view.
-        CFakeView view;
-        view.visible = false;
-        view.trayAvailable = false;
-        CMessageLoop loop;
-        CListedDevices none;
-        CMyUmbrixDlg window(view, view, loop, none, view, view);
-        window.OnInitDialog(true);
-        EXPECT_FALSE(Closes(window, loop));
-        window.OnTimer(TIMER_TRAY_WAIT);
-        EXPECT_TRUE(view.notices.empty());
-        EXPECT_EQ(view.notifications,
+        CStartWithoutTray start(none, true);
+        EXPECT_FALSE(start.view.visible);
+        start.window.OnTimer(TIMER_TRAY_WAIT);
+        EXPECT_TRUE(start.view.notices.empty());
+        EXPECT_EQ(start.view.notifications,
                   std::vector<std::string>{"QP-715 Manager waits for the modem|This desktop has "
                                            "no notification area: the window shows when the "
                                            "QP-715 is plugged in."});
         EXPECT_TRUE(told());
-        window.OnDestroy();
     }
     {
         // Told once: the next start without a notification area waits for none.
-        CFakeView view;
-        view.trayAvailable = false;
-        CMessageLoop loop;
-        CMyUmbrixDlg window(view, view, loop, devices, view, view);
-        window.OnInitDialog();
-        EXPECT_FALSE(Closes(window, loop));
-        EXPECT_FALSE(view.TimerRuns(TIMER_TRAY_WAIT));
-        window.OnDestroy();
+        CStartWithoutTray start(devices, false);
+        EXPECT_FALSE(start.closes);
+        EXPECT_FALSE(start.view.TimerRuns(TIMER_TRAY_WAIT));
     }
     InstallRasApi(nullptr);
 }
@@ -271,18 +270,7 @@ TEST(Desktop, ADayWithTheStickInTheBackground) {
         road.Simulator()->Unplug(true);
         ASSERT_TRUE(road.RunUntil([&] { return !road.dlg->m_pModem; }));
     };
-    // Pulled out before the program starts.
-    road.Simulator()->Unplug(true);
-    bool removed = false;
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!removed && road.loop.RunOne(
-                           [&](const WindowMessage& m) {
-                               removed = m.message == WM_DEVICECHANGE &&
-                                         m.code == static_cast<int>(DBT_DEVICEREMOVECOMPLETE);
-                           },
-                           bound)) {
-    }
-    ASSERT_TRUE(removed);
+    ASSERT_TRUE(road.UnplugBeforeStart());
     road.view.visible = false;
     road.dlg->OnInitDialog(true);
     EXPECT_FALSE(road.view.visible);

@@ -49,18 +49,7 @@ bool ShowsTheModem(CWindowRoad& road) {
 // that one modem object started once and then closed.
 TEST(WindowRoads, AModemArrivingInsideTheStartsBoxIsOpenedOnceAndClosedWithTheWindow) {
     CWindowRoad road("");
-    road.Simulator()->Unplug(true);
-    // The plug-in and the removal, before there is a window to take them.
-    bool removed = false;
-    const auto bound = std::chrono::steady_clock::now() + 30s;
-    while (!removed && road.loop.RunOne(
-                           [&](const WindowMessage& m) {
-                               removed = m.message == WM_DEVICECHANGE &&
-                                         m.code == static_cast<int>(DBT_DEVICEREMOVECOMPLETE);
-                           },
-                           bound)) {
-    }
-    ASSERT_TRUE(removed);
+    ASSERT_TRUE(road.UnplugBeforeStart());
     road.view.whileBoxShown = [&] {
         road.Simulator()->Replug();
         // The box stays open until the arriving modem has begun its dialogue.

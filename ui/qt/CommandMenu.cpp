@@ -6,14 +6,15 @@
 
 namespace {
 
-// The check boxes of one menu tree and where their marks come from.
+// The check boxes of one menu tree and the window their marks come from.
 struct Checks {
     std::vector<std::pair<QAction*, int>> actions;
-    std::function<bool(int)> checked;
+    std::function<IUmbrixWindow*()> window;
 
     void Refresh() const {
+        IUmbrixWindow* current = window();
         for (const auto& [action, id] : actions) {
-            action->setChecked(checked(id));
+            action->setChecked(current && current->IsCommandChecked(id));
         }
     }
 };
@@ -21,10 +22,9 @@ struct Checks {
 }  // namespace
 
 void FillCommandMenu(QMenu& menu, std::span<const MenuEntry> entries,
-                     const std::function<void(int)>& command,
-                     const std::function<bool(int)>& checked) {
+                     std::function<IUmbrixWindow*()> window) {
     auto checks = std::make_shared<Checks>();
-    checks->checked = checked;
+    checks->window = std::move(window);
     std::vector<QMenu*> open = {&menu};  // the menu being filled, innermost last
     for (const MenuEntry& entry : entries) {
         QMenu* current = open.back();
@@ -41,8 +41,10 @@ void FillCommandMenu(QMenu& menu, std::span<const MenuEntry> entries,
             case MenuEntry::Kind::Command:
             case MenuEntry::Kind::Check: {
                 QAction* action =
-                    current->addAction(entry.text, &menu, [command, checks, id = entry.command] {
-                        command(id);
+                    current->addAction(entry.text, &menu, [checks, id = entry.command] {
+                        if (IUmbrixWindow* target = checks->window()) {
+                            target->OnCommand(id);
+                        }
                         checks->Refresh();
                     });
                 if (entry.kind == MenuEntry::Kind::Check) {

@@ -5,10 +5,11 @@
 #include <span>
 
 #include "ui/ControlIds.h"
+#include "ui/UmbrixWindow.h"
 
-// Fills the menu with the entries (ui/ControlIds.h), submenus included; a chosen entry calls
-// command with its id. The check boxes take their marks from checked each time the menu or its
-// submenu opens, and after each command.
+// Fills the menu with the entries (ui/ControlIds.h), submenus included; a chosen entry goes to
+// the window's OnCommand. The check boxes take their marks from the window's IsCommandChecked
+// each time the menu or its submenu opens, and after each command. window gives the window of
+// the moment (none: the entries do nothing and no box is checked).
 void FillCommandMenu(QMenu& menu, std::span<const MenuEntry> entries,
-                     const std::function<void(int)>& command,
-                     const std::function<bool(int)>& checked);
+                     std::function<IUmbrixWindow*()> window);

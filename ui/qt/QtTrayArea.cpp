@@ -61,14 +61,7 @@ xcb_window_t RootWindow(xcb_connection_t* connection) {
 CQtTrayArea::CQtTrayArea()
     : m_watcherName(kWatcher, QDBusConnection::sessionBus(),
                     QDBusServiceWatcher::WatchForRegistration) {
-    FillCommandMenu(
-        m_menu, kTrayMenu,
-        [this](int id) {
-            if (m_window) {
-                m_window->OnCommand(id);
-            }
-        },
-        [this](int id) { return m_window && m_window->IsCommandChecked(id); });
+    FillCommandMenu(m_menu, kTrayMenu, [this] { return m_window; });
     // A StatusNotifierItem host: the watcher's name comes, or a host registers with it.
     connect(&m_watcherName, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         if (StatusNotifierHost()) {
@@ -95,12 +88,13 @@ CQtTrayArea::CQtTrayArea()
             std::free(attributes);
         }
         qGuiApp->installNativeEventFilter(this);
+        m_bFiltering = true;
     }
 #endif
 }
 
 CQtTrayArea::~CQtTrayArea() {
-    if (m_trayAtom != 0 && qGuiApp) {
+    if (m_bFiltering && qGuiApp) {
         qGuiApp->removeNativeEventFilter(this);
     }
 }

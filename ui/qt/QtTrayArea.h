@@ -59,4 +59,5 @@ class CQtTrayArea : public QObject, public ITrayArea, public QAbstractNativeEven
     QDBusServiceWatcher m_watcherName;
     unsigned m_trayAtom = 0;     // _NET_SYSTEM_TRAY_S<screen>; 0 without X
     unsigned m_managerAtom = 0;  // MANAGER
+    bool m_bFiltering = false;   // the native event filter is installed
 };

@@ -480,13 +480,6 @@ void CQtUmbrixView::contextMenuEvent(QContextMenuEvent* event) {
     // No system menu to extend on Linux: the About box, the History and Exit are offered here.
     QMenu menu(this);
     menu.setObjectName("ContextMenu");
-    FillCommandMenu(
-        menu, kContextMenu,
-        [this](int id) {
-            if (m_window) {
-                m_window->OnCommand(id);
-            }
-        },
-        [this](int id) { return m_window && m_window->IsCommandChecked(id); });
+    FillCommandMenu(menu, kContextMenu, [this] { return m_window; });
     menu.exec(event->globalPos());
 }

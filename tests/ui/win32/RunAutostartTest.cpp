@@ -3,35 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "base/win32/WideText.h"
-#include "stores/win32/RegistryKey.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/ui/win32/RunValue.h"
 #include "ui/platform/win32/RunAutostart.h"
 
-namespace {
-
-// The Run value's text; nothing when it is missing or no text.
-std::optional<std::wstring> RunValue() {
-    const auto value = CRegistryKey(HKEY_CURRENT_USER, CRunAutostart::kRunKey, false)
-                           .Read(CRunAutostart::kValueName);
-    if (!value || value->type != REG_SZ || value->bytes.size() < sizeof(wchar_t)) {
-        return std::nullopt;
-    }
-    return std::wstring(reinterpret_cast<const wchar_t*>(value->bytes.data()),
-                        value->bytes.size() / sizeof(wchar_t) - 1);
-}
-
-void Approve(std::uint8_t first) {
-    const std::uint8_t approval[12] = {first};
-    CRegistryKey(HKEY_CURRENT_USER, CRunAutostart::kApprovedKey, true)
-        .Write(CRunAutostart::kValueName, REG_BINARY, approval, sizeof approval);
-}
-
-}  // namespace
-
-// The box through the window: the value holds the program's path in quotes (it has a space)
-// and --background; Task Manager's "Disabled" reads as off and the box's "on" clears it; off
-// removes the value.
+// The box through the window: the value holds the program's path in quotes (it has spaces) and
+// the options of a start in the background; Task Manager's "Disabled" reads as off and the box's
+// "on" clears it; off removes the value.
 TEST_F(WindowFixture, TheBoxWritesAndRemovesTheRunValue) {
     CRunAutostart start("C:\\Program Files\\QP-715 Manager\\qp715-manager.exe",
                         {"--background", "--profile", "work"});
@@ -42,20 +20,20 @@ TEST_F(WindowFixture, TheBoxWritesAndRemovesTheRunValue) {
     window.OnCommand(ID_START_WITH_DESKTOP);
     EXPECT_EQ(
         RunValue(),
-        L"\"C:\\Program Files\\QP-715 Manager\\qp715-manager.exe\" --background --profile work");
+        "\"C:\\Program Files\\QP-715 Manager\\qp715-manager.exe\" --background --profile work");
     EXPECT_TRUE(window.IsCommandChecked(ID_START_WITH_DESKTOP));
 
-    Approve(0x03);  // switched off in Task Manager's Startup tab
+    SetStartupApproval(0x03);  // switched off in Task Manager's Startup tab
     EXPECT_FALSE(window.IsCommandChecked(ID_START_WITH_DESKTOP));
     window.OnCommand(ID_START_WITH_DESKTOP);
     EXPECT_TRUE(window.IsCommandChecked(ID_START_WITH_DESKTOP));
-    Approve(0x02);  // switched on there
+    EXPECT_FALSE(HasStartupApproval());
+    SetStartupApproval(0x02);  // switched on there
     EXPECT_TRUE(window.IsCommandChecked(ID_START_WITH_DESKTOP));
 
     window.OnCommand(ID_START_WITH_DESKTOP);
     EXPECT_EQ(RunValue(), std::nullopt);
     EXPECT_FALSE(window.IsCommandChecked(ID_START_WITH_DESKTOP));
-    EXPECT_FALSE(CRegistryKey(HKEY_CURRENT_USER, CRunAutostart::kApprovedKey, false)
-                     .Read(CRunAutostart::kValueName));
+    EXPECT_FALSE(HasStartupApproval());
     EXPECT_TRUE(view.boxes.empty());
 }

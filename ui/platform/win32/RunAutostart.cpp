@@ -4,6 +4,9 @@
 #include "stores/win32/RegistryKey.h"
 
 CRunAutostart::CRunAutostart(std::string program, std::vector<std::string> arguments) {
+    if (program.empty()) {
+        return;
+    }
     // A Windows path holds no '"': in quotes, spaces in it stay within the program's name.
     m_commandLine = L"\"" + Wide(program) + L"\"";
     for (const std::string& argument : arguments) {
@@ -32,7 +35,7 @@ std::optional<std::string> CRunAutostart::Set(bool on) {
         return std::nullopt;
     }
     const auto size = static_cast<DWORD>((m_commandLine.size() + 1) * sizeof(wchar_t));
-    if (!run.Write(kValueName, REG_SZ, m_commandLine.c_str(), size)) {
+    if (m_commandLine.empty() || !run.Write(kValueName, REG_SZ, m_commandLine.c_str(), size)) {
         return "The value \"QP-715 Manager\" cannot be written under HKEY_CURRENT_USER\\" +
                Narrow(kRunKey) + ".";
     }

@@ -27,7 +27,7 @@ class CRunAutostart : public IDesktopStart {
     std::optional<std::string> Set(bool on) override;
 
   private:
-    std::wstring m_commandLine;
+    std::wstring m_commandLine;  // empty when the program's path is not known
 };
 
 // The running program's own file; empty when it cannot be had.
