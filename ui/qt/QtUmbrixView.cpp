@@ -477,7 +477,8 @@ void CQtUmbrixView::leaveEvent(QEvent* event) {
 }
 
 void CQtUmbrixView::contextMenuEvent(QContextMenuEvent* event) {
-    // No system menu to extend on Linux: the About box, the History and Exit are offered here.
+    // No system menu to extend on Linux: the About box, the History, the desktop's check boxes
+    // and Exit are offered here.
     QMenu menu(this);
     menu.setObjectName("ContextMenu");
     FillCommandMenu(menu, kContextMenu, [this] { return m_window; });
