@@ -10,6 +10,11 @@ inline constexpr const char* kAutoConnectOff = "NO";
 // "YES" once the user has been told that the desktop has no notification area.
 inline constexpr const char* kValueNoTrayTold = "NOTRAYTOLD";
 inline constexpr const char* kTold = "YES";
+// Desktop notifications of each kind: "NO" means off, every other text on.
+inline constexpr const char* kValueNotifyConnected = "NOTIFYCONNECTED";
+inline constexpr const char* kValueNotifyDropped = "NOTIFYDROPPED";
+inline constexpr const char* kNotifyOff = "NO";
+inline constexpr const char* kNotifyOn = "YES";
 // Address that the APN trial pings through the module; empty means the default.
 inline constexpr const char* kValuePingTarget = "PINGTARGET";
 inline constexpr const char* kDefaultPingTarget = "8.8.8.8";

@@ -49,6 +49,10 @@ fs::path UserConfigDirectory() {
     return ProgramDirectory(Kind::Config);
 }
 
+fs::path UserConfigHome() {
+    return BaseDirectory(Kind::Config);
+}
+
 bool CreatePrivateFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);

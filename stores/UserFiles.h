@@ -12,6 +12,10 @@
 // application data folder, each with qp715-manager in it.
 std::filesystem::path UserDataDirectory();
 std::filesystem::path UserConfigDirectory();
+// The user's configuration folder that holds the programs' own ($XDG_CONFIG_HOME, else
+// ~/.config; the roaming application data folder on Windows), as it is named: nothing is made.
+// Empty when there is none.
+std::filesystem::path UserConfigHome();
 
 // Makes sure the folder exists and is open to the user only (also when it existed with a wider
 // mode). False when that cannot be done.

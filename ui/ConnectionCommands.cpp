@@ -126,6 +126,8 @@ void CMyUmbrixDlg::OnRasConnected() {
     m_connection.Open(GetLocalTime());
     ShowRunningConnection();
     SaveWorkingApn();
+    Notify(kValueNotifyConnected,
+           m_strTipOperator.empty() ? "Connected" : "Connected to " + m_strTipOperator);
 }
 
 void CMyUmbrixDlg::SaveWorkingApn() {
@@ -143,6 +145,9 @@ void CMyUmbrixDlg::OnRasDisconnected() {
     if (m_nConnectState < CONNSTATE_WAITING) {
         ShowDisconnected();
     } else {
+        if (m_connection.IsOpen()) {
+            TellDropped();  // a dial that never connected drops nothing
+        }
         // Ended without the user asking: start the modem afresh and wait for it.
         CloseModem();
         SetStatus("Waiting");
@@ -156,9 +161,13 @@ void CMyUmbrixDlg::OnRasDisconnected() {
 
 void CMyUmbrixDlg::OnRasError(unsigned error) {
     // An attempt that never connected leaves no record; one that did gets its record once.
+    const bool wasUp = m_connection.IsOpen();
     EndTrafficRecord();
     if (m_nConnectState >= CONNSTATE_WAITING && StoredSettingsWork()) {
         // Settings known to work: a passing failure of the network, tried again in silence.
+        if (wasUp) {
+            TellDropped();
+        }
         m_nConnectState = CONNSTATE_WAITING;
         m_view.KillTimer(TIMER_RECONNECT);
         CloseModem();

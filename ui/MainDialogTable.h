@@ -65,17 +65,30 @@
 // clang-format on
 
 // The commands of the tray icon's menu and of the window's menus.
-#define ID_TRAY_ABOUT 32772    // the About box
-#define ID_TRAY_EXIT 32773     // ends the program
-#define ID_TRAY_SHOW 32774     // brings the window to the front
-#define ID_TRAY_HISTORY 32775  // the traffic history window
+#define ID_TRAY_ABOUT 32772          // the About box
+#define ID_TRAY_EXIT 32773           // ends the program
+#define ID_TRAY_SHOW 32774           // brings the window to the front
+#define ID_TRAY_HISTORY 32775        // the traffic history window
+#define ID_START_WITH_DESKTOP 32776  // check box: the program starts with the desktop session
+#define ID_NOTIFY_CONNECTED 32777    // check box: a desktop notification when connected
+#define ID_NOTIFY_DROPPED 32778      // check box: a desktop notification when the connection drops
 
 // The tray icon's menu (resource 149) and the window's context menu, in order:
-// ITEM(command, text), SEPARATOR() between groups. Both have Exit: without a notification area
-// the window's menu is the one that ends the program.
-#define QP715_TRAY_MENU(ITEM, SEPARATOR) \
-    ITEM(ID_TRAY_SHOW, "Show")           \
-    ITEM(ID_TRAY_HISTORY, "History") SEPARATOR() ITEM(ID_TRAY_EXIT, "Exit")
-#define QP715_CONTEXT_MENU(ITEM, SEPARATOR) \
-    ITEM(ID_TRAY_ABOUT, "About Umbrix...")  \
-    ITEM(ID_TRAY_HISTORY, "History") SEPARATOR() ITEM(ID_TRAY_EXIT, "Exit")
+// ITEM(command, text), CHECK(command, text) for a check box whose mark the window's behaviour
+// gives, SEPARATOR() between groups, SUBMENU(text) ... END_SUBMENU() around a submenu. Both have
+// Exit: without a notification area the window's menu is the one that ends the program.
+#define QP715_DESKTOP_MENU(CHECK, SUBMENU, END_SUBMENU)    \
+    CHECK(ID_START_WITH_DESKTOP, "Start with the desktop") \
+    SUBMENU("Notifications")                               \
+    CHECK(ID_NOTIFY_CONNECTED, "When connected")           \
+    CHECK(ID_NOTIFY_DROPPED, "When the connection drops") END_SUBMENU()
+#define QP715_TRAY_MENU(ITEM, CHECK, SEPARATOR, SUBMENU, END_SUBMENU) \
+    ITEM(ID_TRAY_SHOW, "Show")                                        \
+    ITEM(ID_TRAY_HISTORY, "History")                                  \
+    SEPARATOR()                                                       \
+    QP715_DESKTOP_MENU(CHECK, SUBMENU, END_SUBMENU) SEPARATOR() ITEM(ID_TRAY_EXIT, "Exit")
+#define QP715_CONTEXT_MENU(ITEM, CHECK, SEPARATOR, SUBMENU, END_SUBMENU) \
+    ITEM(ID_TRAY_ABOUT, "About Umbrix...")                               \
+    ITEM(ID_TRAY_HISTORY, "History")                                     \
+    SEPARATOR()                                                          \
+    QP715_DESKTOP_MENU(CHECK, SUBMENU, END_SUBMENU) SEPARATOR() ITEM(ID_TRAY_EXIT, "Exit")

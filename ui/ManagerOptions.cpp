@@ -12,6 +12,9 @@ const char* const kManagerHelp =
     "                         " QP715_DOC_DIR
     "/simulator.md)\n"
     "  --profile NAME         keep the settings under NAME (default qp715-manager)\n"
+    "  --background           start out of view in the notification area and wait there\n"
+    "                         for the modem when it is not plugged in (as the desktop\n"
+    "                         starts it with \"Start with the desktop\")\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n";
 
@@ -23,6 +26,8 @@ ManagerParse ParseManagerOptions(const std::vector<std::string>& arguments) {
             options.help = true;
         } else if (argument == "--version") {
             options.version = true;
+        } else if (argument == "--background") {
+            options.background = true;
         } else if (argument == "--simulate") {
             options.simulate = true;
         } else if (argument.starts_with("--simulate=")) {
@@ -42,4 +47,12 @@ ManagerParse ParseManagerOptions(const std::vector<std::string>& arguments) {
         }
     }
     return {options, {}};
+}
+
+std::vector<std::string> DesktopStartArguments(const ManagerOptions& options) {
+    std::vector<std::string> arguments = {"--background"};
+    if (options.profile != ManagerOptions().profile) {
+        arguments.insert(arguments.end(), {"--profile", options.profile});
+    }
+    return arguments;
 }

@@ -9,6 +9,8 @@ struct ManagerOptions {
     bool simulate = false;
     std::string scenario;  // with simulate; empty: the simulator's default
     std::string profile = "qp715-manager";
+    // As the desktop starts it: out of view in the tray, waiting for the modem when there is none.
+    bool background = false;
     bool help = false;
     bool version = false;
 };
@@ -19,5 +21,8 @@ struct ManagerParse {
 };
 
 ManagerParse ParseManagerOptions(const std::vector<std::string>& arguments);
+
+// The options of the program as the desktop starts it for these options' profile.
+std::vector<std::string> DesktopStartArguments(const ManagerOptions& options);
 
 extern const char* const kManagerHelp;

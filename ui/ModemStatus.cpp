@@ -46,7 +46,7 @@ void CMyUmbrixDlg::OnModemEvent(int code, std::int64_t value,
             }
             m_view.SetText(IDC_NETWORK_TYPE, NetworkTypeText(value));
             m_strTipNetwork = NetworkTypeText(value);
-            UpdateToolTip();
+            UpdateTray();
             break;
         case MODEM_EVENT_SIGNAL_LEVEL:
             OnSignalLevel(value);
@@ -87,7 +87,7 @@ void CMyUmbrixDlg::OnModemText(int code, const std::string& text) {
     switch (code) {
         case MODEM_EVENT_OPERATOR:
             m_strTipOperator = text;
-            UpdateToolTip();
+            UpdateTray();
             break;
         case MODEM_EVENT_APN:
             m_bApnReady = true;
@@ -115,7 +115,7 @@ void CMyUmbrixDlg::OnSignalLevel(std::int64_t level) {
     }
     m_view.SetText(IDC_SIGNAL_PERCENT, std::to_string(percent) + "%");
     m_strTipSignal = std::string(signal.word) + " (" + std::to_string(percent) + "%)";
-    UpdateToolTip();
+    UpdateTray();
 
     // Waiting for a usable signal to dial again.
     if (m_pModem && m_nConnectState == CONNSTATE_WAIT_SIGNAL && signal.bars > 0 &&
@@ -195,16 +195,17 @@ void CMyUmbrixDlg::ForgetModemStatus() {
     m_strTipOperator.clear();
     m_strTipNetwork.clear();
     m_strTipSignal.clear();
-    UpdateToolTip();
+    UpdateTray();
 }
 
-void CMyUmbrixDlg::UpdateToolTip() {
+void CMyUmbrixDlg::UpdateTray() {
     if (!m_pTrayIcon) {
         return;
     }
+    m_pTrayIcon->SetNoModem(m_bNoModem);
     std::string tip = "QP-715";
     if (m_bNoModem) {
-        tip += "\nNo modem";
+        tip += "\nNo modem: plug the QP-715 in";
     }
     for (const std::string* part : {&m_strTipOperator, &m_strTipNetwork, &m_strTipSignal}) {
         if (!part->empty()) {

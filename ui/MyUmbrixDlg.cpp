@@ -64,8 +64,14 @@ constexpr int kLoginControls[] = {IDC_LOGIN_GROUP, IDC_USER_NAME_CAPTION, IDC_PA
 }  // namespace
 
 CMyUmbrixDlg::CMyUmbrixDlg(IUmbrixView& view, ITrayArea& tray, CMessageLoop& loop,
-                           IDeviceList& devices)
-    : m_view(view), m_trayArea(tray), m_loop(loop), m_devices(devices) {
+                           IDeviceList& devices, IDesktopNotifier& notifier,
+                           IDesktopStart& desktopStart)
+    : m_view(view),
+      m_trayArea(tray),
+      m_loop(loop),
+      m_devices(devices),
+      m_notifier(notifier),
+      m_desktopStart(desktopStart) {
     // A dial that cannot start says why in a box of the window.
     InstallErrorBox([this](const std::string& text) { MessageBox(text, "Error"); });
 }
@@ -119,7 +125,8 @@ void CMyUmbrixDlg::PostToSelf(unsigned message) {
     m_loop.PostMessage({message, 0, 0, std::nullopt});
 }
 
-void CMyUmbrixDlg::OnInitDialog() {
+void CMyUmbrixDlg::OnInitDialog(bool background) {
+    m_bBackground = background;
     m_bTrayAvailable = m_trayArea.Available();
     // Without a notification area a hidden window could not be brought back: the window is then
     // a normal one, which stays in view and which its close box ends.
@@ -143,22 +150,28 @@ void CMyUmbrixDlg::OnInitDialog() {
     ShowDetail();
     PlaceNearTaskbar();
     HideDetail();
-    m_view.ShowWindow(true);  // in view before anything the start has to say
+    if (!background) {
+        m_view.ShowWindow(true);  // in view before anything the start has to say
+    }
 
     m_pTrayIcon = std::make_unique<CTrayIcon>(m_trayArea);
     m_pTrayIcon->AddIcon();
 
     OpenModem();
+    if (!m_pModem && background) {
+        WaitForModem();
+        PostToSelf(WM_AFTER_START);
+        return;
+    }
+    if (background && !m_bTrayAvailable) {
+        m_view.ShowWindow(true);  // nothing else would bring it into view
+    }
     if (!m_pModem) {
         MessageBox(m_bModemWithoutDriver ? kModemDriverMissing : "No Modem Found!!", "Error");
         PostToSelf(WM_CLOSE);
         return;
     }
-    if (m_pModem->m_bPortInUse) {
-        // Two dialogues on one port would answer each other's commands.
-        MessageBox("The modem's port " + m_pModem->GetPortName() + " is in use by another program.",
-                   "Error");
-        PostToSelf(WM_CLOSE);
+    if (!CheckPortFree()) {
         return;
     }
     m_bAutoConnectPending =
@@ -167,17 +180,67 @@ void CMyUmbrixDlg::OnInitDialog() {
     PostToSelf(WM_AFTER_START);
 }
 
+bool CMyUmbrixDlg::CheckPortFree() {
+    if (!m_pModem->m_bPortInUse) {
+        return true;
+    }
+    // Two dialogues on one port would answer each other's commands.
+    MessageBox("The modem's port " + m_pModem->GetPortName() + " is in use by another program.",
+               "Error");
+    PostToSelf(WM_CLOSE);
+    return false;
+}
+
+void CMyUmbrixDlg::WaitForModem() {
+    // The arrival of a modem takes it as a start would (OnDeviceChange); Auto Start is read then.
+    m_view.SetChecked(IDC_AUTO_START, AppProfile().GetProfileString(
+                                          kSectionConfig, kValueAutoConnect) == kAutoConnectOn);
+    SetStatus("No modem");
+}
+
 void CMyUmbrixDlg::OnAfterStart() {
+    if (m_bTrayAvailable ||
+        AppProfile().GetProfileString(kSectionConfig, kValueNoTrayTold) == kTold) {
+        return;
+    }
+    // A panel that the desktop starts after the program may still bring a notification area:
+    // nothing is told, or remembered as told, before it has had its time.
+    m_view.SetTimer(TIMER_TRAY_WAIT, kTrayWaitMs);
+}
+
+void CMyUmbrixDlg::OnTrayWaitOver() {
+    m_view.KillTimer(TIMER_TRAY_WAIT);
     IProfile& profile = AppProfile();
     if (m_bTrayAvailable || profile.GetProfileString(kSectionConfig, kValueNoTrayTold) == kTold) {
         return;
     }
     // Once: the next start without a notification area says nothing.
     profile.WriteProfileString(kSectionConfig, kValueNoTrayTold, kTold);
+    if (!m_view.IsWindowShown()) {
+        // Waiting in the background for a modem, with nothing on the screen.
+        m_notifier.Notify("QP-715 Manager waits for the modem",
+                          "This desktop has no notification area: the window shows when the "
+                          "QP-715 is plugged in.");
+        return;
+    }
     m_view.ShowNotice(
         "This desktop has no notification area, so the window stays in view instead of hiding "
         "there. Its close box, or \"Exit\" in its menu (right click), ends the program.",
         "QP-715");
+}
+
+void CMyUmbrixDlg::OnTrayAreaAppeared() {
+    if (m_bTrayAvailable || m_bClosing || !m_pTrayIcon || !m_pTrayIcon->AddIcon()) {
+        return;
+    }
+    m_bTrayAvailable = true;
+    m_view.KillTimer(TIMER_TRAY_WAIT);
+    // The window can hide into the tray from now on, as it does where the tray was there first.
+    const bool shown = m_view.IsWindowShown();
+    m_view.SetNormalWindow(false);
+    if (shown) {
+        SetAutoHide(true);
+    }
 }
 
 void CMyUmbrixDlg::PlaceNearTaskbar() {
@@ -309,9 +372,49 @@ void CMyUmbrixDlg::OnCommand(int id) {
             m_view.ShowAbout();
             break;
         }
+        case ID_START_WITH_DESKTOP:
+            if (const auto problem = m_desktopStart.Set(!m_desktopStart.IsOn())) {
+                MessageBox(*problem, "Error");
+            }
+            break;
+        case ID_NOTIFY_CONNECTED:
+        case ID_NOTIFY_DROPPED: {
+            const char* kind =
+                id == ID_NOTIFY_CONNECTED ? kValueNotifyConnected : kValueNotifyDropped;
+            AppProfile().WriteProfileString(kSectionConfig, kind,
+                                            NotifyOn(kind) ? kNotifyOff : kNotifyOn);
+            break;
+        }
         default:
             break;
     }
+}
+
+bool CMyUmbrixDlg::IsCommandChecked(int id) {
+    switch (id) {
+        case ID_START_WITH_DESKTOP:
+            return m_desktopStart.IsOn();
+        case ID_NOTIFY_CONNECTED:
+            return NotifyOn(kValueNotifyConnected);
+        case ID_NOTIFY_DROPPED:
+            return NotifyOn(kValueNotifyDropped);
+        default:
+            return false;
+    }
+}
+
+bool CMyUmbrixDlg::NotifyOn(const char* kind) {
+    return AppProfile().GetProfileString(kSectionConfig, kind) != kNotifyOff;
+}
+
+void CMyUmbrixDlg::Notify(const char* kind, const std::string& summary) {
+    if (NotifyOn(kind)) {
+        m_notifier.Notify(summary, "");
+    }
+}
+
+void CMyUmbrixDlg::TellDropped() {
+    Notify(kValueNotifyDropped, "The connection dropped; reconnecting");
 }
 
 void CMyUmbrixDlg::OpenModem() {
@@ -322,7 +425,7 @@ void CMyUmbrixDlg::OpenModem() {
     m_pModem = finder.FindModem();
     m_bNoModem = !m_pModem;
     m_bModemWithoutDriver = !m_pModem && finder.ModulePluggedIn();
-    UpdateToolTip();
+    UpdateTray();
     if (!m_pModem) {
         return;
     }

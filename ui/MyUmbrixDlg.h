@@ -8,6 +8,8 @@
 #include "modem/DeviceList.h"
 #include "modem/EHSxModem.h"
 #include "stores/RunningConnection.h"
+#include "ui/DesktopNotifier.h"
+#include "ui/DesktopStart.h"
 #include "ui/MessageLoop.h"
 #include "ui/TrayIcon.h"
 #include "ui/UmbrixView.h"
@@ -26,10 +28,11 @@ enum ConnectState : int {
 // The program's main window and its controller, free of any toolkit: it owns the modem object
 // and the tray icon, takes every message of the system (modem events, dial-up progress, device
 // notices, timers, the user's clicks) on the window's thread, and shows what it learns through
-// its view.
+// its view, the tray and the desktop's notifications.
 class CMyUmbrixDlg : public IUmbrixWindow {
   public:
-    CMyUmbrixDlg(IUmbrixView& view, ITrayArea& tray, CMessageLoop& loop, IDeviceList& devices);
+    CMyUmbrixDlg(IUmbrixView& view, ITrayArea& tray, CMessageLoop& loop, IDeviceList& devices,
+                 IDesktopNotifier& notifier, IDesktopStart& desktopStart);
     // Stops the modem object if it still runs (OnClose has normally done so).
     ~CMyUmbrixDlg() override;
     CMyUmbrixDlg(const CMyUmbrixDlg&) = delete;
@@ -37,8 +40,10 @@ class CMyUmbrixDlg : public IUmbrixWindow {
 
     // Start-up: styles the texts, places the window, adds the tray icon, finds and starts the
     // modem (or says "No Modem Found!!", or that its driver is missing while it is plugged in,
-    // and closes), reads Auto Start.
-    void OnInitDialog();
+    // and closes), reads Auto Start. In the background (as the desktop starts it) the window
+    // stays out of view while the tray icon is there, and without a modem the program waits for
+    // one instead of ending; an idle unplug then returns to waiting too.
+    void OnInitDialog(bool background = false);
     // Every message of the message loop, on the window's thread.
     void OnMessage(const WindowMessage& message) override;
 
@@ -54,6 +59,8 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     void OnSize() override;
     void OnTrayNotify(unsigned mouseMessage) override;
     void OnCommand(int id) override;  // the tray menu's and the context menu's commands
+    bool IsCommandChecked(int id) override;
+    void OnTrayAreaAppeared() override;
     void OnBnClickedConnect() override;
     void OnBnClickedAdvance() override;
     void OnBnClickedAutoStart() override;
@@ -114,6 +121,19 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     void SetAutoHide(bool on);
     // What start-up tells the user once the window is shown.
     void OnAfterStart();
+    // The time a notification area had to come is over: without one the user is told once.
+    void OnTrayWaitOver();
+    // A modem object has been opened at the start or on its arrival: false (told, and the window
+    // closes) when another program uses its port.
+    bool CheckPortFree();
+    // In the background without a modem: the program waits for one.
+    void WaitForModem();
+    // A desktop notification of the kind (kValueNotify...) unless the user switched it off.
+    void Notify(const char* kind, const std::string& summary);
+    bool NotifyOn(const char* kind);
+    // A connection that was up has ended without the user asking: told once, whatever retries
+    // follow.
+    void TellDropped();
     // What a text event does beyond showing its text.
     void OnModemText(int code, const std::string& text);
     void OnSignalLevel(std::int64_t level);
@@ -145,14 +165,18 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     // Nothing known about a modem any more: operator, network, signal and tray picture as at
     // the start.
     void ForgetModemStatus();
-    void UpdateToolTip();
+    // The tray's tooltip, and its no-modem picture while there is no modem.
+    void UpdateTray();
     void PostToSelf(unsigned message);
 
     IUmbrixView& m_view;
     ITrayArea& m_trayArea;
     CMessageLoop& m_loop;
     IDeviceList& m_devices;
+    IDesktopNotifier& m_notifier;
+    IDesktopStart& m_desktopStart;
 
+    bool m_bBackground = false;
     bool m_bTrayAvailable = true;
     bool m_bClosing = false;
     // Modal dialogs open now, whether the auto-hide timer runs, and whether it is to run once the

@@ -1,6 +1,8 @@
 // The window's timers (auto-hide, reconnect) and its reaction to the modem's coming and going.
 
 #include "modem/DeviceList.h"
+#include "stores/AppProfile.h"
+#include "stores/Settings.h"
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"
 
@@ -42,6 +44,8 @@ void CMyUmbrixDlg::OnTimer(int id) {
         SetAutoHide(false);
     } else if (id == TIMER_RECONNECT) {
         OnReconnectTimer();
+    } else if (id == TIMER_TRAY_WAIT) {
+        OnTrayWaitOver();
     }
 }
 
@@ -76,23 +80,53 @@ void CMyUmbrixDlg::OnDeviceChange(unsigned event, const std::string& port) {
         if (!m_pModem || (port != m_strDataPort && port != m_pModem->GetPortName())) {
             return;
         }
-        if (m_nConnectState >= CONNSTATE_CONNECTED) {
+        const bool wasUp = m_nConnectState >= CONNSTATE_CONNECTED;
+        if (wasUp) {
             EndTrafficRecord();
         }
         if (m_nConnectState < CONNSTATE_WAITING) {
-            PostToSelf(WM_CLOSE);
+            if (!m_bBackground) {
+                PostToSelf(WM_CLOSE);
+                return;
+            }
+            // In the background the stick comes and goes: the program waits for it again.
+            CloseModem();
+            EndTrafficRecord();  // a hang-up asked for whose notice will not come
+            m_view.KillTimer(TIMER_RECONNECT);
+            ShowDisconnected();
+            m_bNoModem = true;
+            UpdateTray();
+            WaitForModem();
             return;
         }
         CloseModem();
         m_bNoModem = true;
-        UpdateToolTip();
+        UpdateTray();
         m_nConnectState = CONNSTATE_WAITING;
         SetStatus("Waiting");
         RestartReconnectTimer();
-    } else if (event == DBT_DEVICEARRIVAL && !m_pModem) {
-        OpenModem();
-        if (m_pModem) {
-            RestartReconnectTimer();
+        if (wasUp) {
+            TellDropped();
         }
+    } else if (event == DBT_DEVICEARRIVAL && !m_pModem) {
+        // Waiting in the background for a modem: its arrival is the start that found none.
+        const bool waiting = m_bBackground && m_nConnectState == CONNSTATE_IDLE;
+        OpenModem();
+        if (!m_pModem) {
+            return;
+        }
+        if (waiting) {
+            if (!CheckPortFree()) {
+                return;
+            }
+            if (!m_bTrayAvailable) {
+                m_view.ShowWindow(true);  // nothing else would bring it into view
+            }
+            ShowDisconnected();
+            m_bAutoConnectPending =
+                AppProfile().GetProfileString(kSectionConfig, kValueAutoConnect) == kAutoConnectOn;
+            m_view.SetChecked(IDC_AUTO_START, m_bAutoConnectPending);
+        }
+        RestartReconnectTimer();
     }
 }

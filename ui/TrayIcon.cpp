@@ -31,32 +31,50 @@ CTrayIcon::~CTrayIcon() {
 }
 
 bool CTrayIcon::AddIcon() {
-    if (!m_area.Available()) {
-        return false;
+    if (m_bAdded || !m_area.Available()) {
+        return m_bAdded;
     }
-    m_area.Add(kNoServiceIcon);
+    m_area.Add(Picture());
+    m_area.SetToolTip(m_strToolTip);
     m_bAdded = true;
     return true;
 }
 
 void CTrayIcon::UpdateIcon() {
+    m_bReported = true;
     if (m_bAdded) {
-        m_area.Modify(IconFor(m_nNetworkClass, m_nSignalPercent));
+        m_area.Modify(Picture());
     }
 }
 
 void CTrayIcon::ShowNoService() {
     m_nNetworkClass = kNetworkClassAtStart;
     m_nSignalPercent = 0;
+    m_bReported = false;
     if (m_bAdded) {
-        m_area.Modify(kNoServiceIcon);
+        m_area.Modify(Picture());
+    }
+}
+
+void CTrayIcon::SetNoModem(bool noModem) {
+    m_bNoModem = noModem;
+    if (m_bAdded) {
+        m_area.Modify(Picture());
     }
 }
 
 void CTrayIcon::SetToolTip(const std::string& text) {
+    m_strToolTip = text;
     if (m_bAdded) {
         m_area.SetToolTip(text);
     }
+}
+
+int CTrayIcon::Picture() const {
+    if (m_bNoModem) {
+        return kNoModemIcon;
+    }
+    return m_bReported ? IconFor(m_nNetworkClass, m_nSignalPercent) : kNoServiceIcon;
 }
 
 int CTrayIcon::IconFor(int networkClass, unsigned signalPercent) {

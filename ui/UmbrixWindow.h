@@ -21,6 +21,11 @@ class IUmbrixWindow {
     virtual void OnTrayNotify(unsigned mouseMessage) = 0;
     // The tray menu's and the context menu's commands (ui/MainDialogTable.h).
     virtual void OnCommand(int id) = 0;
+    // Whether a check box of the menus is checked, asked each time a menu opens.
+    virtual bool IsCommandChecked(int id) = 0;
+    // A notification area has come to a desktop that had none (a panel that starts after the
+    // program): the tray icon can be added now.
+    virtual void OnTrayAreaAppeared() = 0;
     virtual void OnBnClickedConnect() = 0;
     virtual void OnBnClickedAdvance() = 0;
     virtual void OnBnClickedAutoStart() = 0;

@@ -33,6 +33,14 @@ namespace {
 
 QDir g_output;
 
+// The pictures need no desktop notifications, and the tour changes nothing of the desktop.
+class CQuietDesktop : public IDesktopNotifier, public IDesktopStart {
+  public:
+    void Notify(const std::string&, const std::string&) override {}
+    bool IsOn() override { return false; }
+    std::optional<std::string> Set(bool) override { return std::nullopt; }
+};
+
 void Save(const QPixmap& picture, const QString& name) {
     if (picture.isNull() || !picture.save(g_output.filePath(name), "PNG")) {
         throw std::runtime_error("cannot write " + name.toStdString());
@@ -66,7 +74,8 @@ class CTourWindow {
             CPlatformServices::SetUpResult::Ok) {
             throw std::runtime_error(error);
         }
-        m_dlg = std::make_unique<CMyUmbrixDlg>(m_view, m_tray, m_loop, m_services.Devices());
+        m_dlg = std::make_unique<CMyUmbrixDlg>(m_view, m_tray, m_loop, m_services.Devices(),
+                                               m_desktop, m_desktop);
         m_view.SetWindow(m_dlg.get());
         m_tray.SetWindow(m_dlg.get());
     }
@@ -103,6 +112,7 @@ class CTourWindow {
     CMessageLoop m_loop;
     CQtUmbrixView m_view;
     CQtTrayArea m_tray;
+    CQuietDesktop m_desktop;
     CPlatformServices m_services;
     std::unique_ptr<CMyUmbrixDlg> m_dlg;
 };
@@ -190,7 +200,7 @@ void PinTour() {
 
 // The tray's pictures at the size of a panel, as the program has them built in.
 void TrayPictures() {
-    for (int id = 131; id <= 146; ++id) {
+    for (int id = 131; id <= CTrayIcon::kNoModemIcon; ++id) {
         Save(TrayPicture(id).pixmap(24, 24), QString("tray-%1.png").arg(id));
     }
 }

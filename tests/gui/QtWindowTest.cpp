@@ -15,6 +15,7 @@
 
 #include "stores/TrafficHistory.h"
 #include "tests/gui/GuiWait.h"
+#include "tests/support/FakeView.h"
 #include "tests/support/Files.h"
 #include "tests/support/ListedDevices.h"
 #include "ui/ControlIds.h"
@@ -60,9 +61,9 @@ class CQtWindowOnSimulator {
         const auto setUp =
             services.SetUp({true, (folder.Path() / "scenario").string(), {}}, loop, &error);
         EXPECT_EQ(setUp, CPlatformServices::SetUpResult::Ok) << error;
-        dlg = std::make_unique<CMyUmbrixDlg>(view,
-                                             qtTray ? static_cast<ITrayArea&>(qtTrayArea) : tray,
-                                             loop, plugged ? services.Devices() : noDevices);
+        dlg = std::make_unique<CMyUmbrixDlg>(
+            view, qtTray ? static_cast<ITrayArea&>(qtTrayArea) : tray, loop,
+            plugged ? services.Devices() : noDevices, desktop, desktop);
         view.SetWindow(dlg.get());
     }
     ~CQtWindowOnSimulator() {
@@ -90,6 +91,7 @@ class CQtWindowOnSimulator {
     CQtUmbrixView view;
     CPresentTray tray;
     CQtTrayArea qtTrayArea;
+    CFakeView desktop;  // its notifications and its start
     CPlatformServices services;
     CListedDevices noDevices;
     std::unique_ptr<CMyUmbrixDlg> dlg;
@@ -275,7 +277,14 @@ TEST(QtWindow, WithoutANotificationAreaTheWindowShowsAtOnceSaysSoOnceAndItsClose
         window.dlg->OnInitDialog();  // shows the window by itself
         EXPECT_TRUE(window.view.isVisible());
         ASSERT_TRUE(window.WaitForApn());
-        // Once: the second start, with the same settings, says nothing.
+        // Once a notification area has had its time to come; the second start, with the same
+        // settings, says nothing.
+        EXPECT_TRUE(notices.isEmpty());
+        ASSERT_EQ(window.view.TimerRuns(TIMER_TRAY_WAIT), !again);
+        if (!again) {
+            window.dlg->OnTimer(TIMER_TRAY_WAIT);  // its expiry, as the view delivers it
+            QCoreApplication::sendPostedEvents();  // the driver's turn with the notice
+        }
         ASSERT_EQ(notices.size(), again ? 0 : 1);
         if (!again) {
             EXPECT_TRUE(notices[0].contains("no notification area")) << notices[0].toStdString();
@@ -443,8 +452,8 @@ TEST(QtWindow, EveryTextFitsItsControl) {
 }
 
 // After a connection ends and with the modem gone, nothing the window shows is left over from
-// them: the speeds read 0, the operator and network "NA", the tray shows no service and says that
-// there is no modem; the modem's return fills it all in again.
+// them: the speeds read 0, the operator and network "NA", the tray shows and says that there is
+// no modem; the modem's return fills it all in again.
 TEST(QtWindow, NothingOfAnEndedConnectionOrAGoneModemStaysOnView) {
     CQtWindowOnSimulator window("rates 2097152 1048576\n");
     window.Start();
@@ -469,13 +478,14 @@ TEST(QtWindow, NothingOfAnEndedConnectionOrAGoneModemStaysOnView) {
     EXPECT_EQ(window.Text(IDC_SEND_SPEED), "0");
     EXPECT_EQ(window.Text(IDC_OPERATOR), "NA");
     EXPECT_EQ(window.Text(IDC_NETWORK_TYPE), "NA");
-    EXPECT_EQ(window.tray.picture, CTrayIcon::kNoServiceIcon);
-    EXPECT_EQ(window.tray.tip, "QP-715\nNo modem");
+    EXPECT_EQ(window.tray.picture, CTrayIcon::kNoModemIcon);
+    EXPECT_EQ(window.tray.tip, "QP-715\nNo modem: plug the QP-715 in");
 
     window.services.Simulator()->Replug();
     ASSERT_TRUE(window.WaitUntil([&] {
         return window.tray.tip == "QP-715\nTelekom.de\nLTE\nGood (80%)" &&
-               window.tray.picture != CTrayIcon::kNoServiceIcon;
+               window.tray.picture != CTrayIcon::kNoServiceIcon &&
+               window.tray.picture != CTrayIcon::kNoModemIcon;
     }));
     EXPECT_EQ(window.Text(IDC_OPERATOR), "Telekom.de");
     EXPECT_EQ(window.Text(IDC_NETWORK_TYPE), "LTE");
@@ -518,15 +528,59 @@ TEST(QtWindow, ABlockedSimIsUnblockedThroughThePukDialog) {
     EXPECT_EQ(window.dlg->m_strPin, "4321");
 }
 
+namespace {
+
+// An entry of a menu as the user reads it: "-" for a separator, a check box with its mark, a
+// submenu with ">".
+QString Entry(const QAction* action) {
+    if (action->isSeparator()) {
+        return "-";
+    }
+    if (action->isCheckable()) {
+        return (action->isChecked() ? "[x] " : "[ ] ") + action->text();
+    }
+    return action->menu() ? action->text() + " >" : action->text();
+}
+
+QAction* Find(const QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     CQtWindowOnSimulator window("");
     window.Start();
     window.qtTrayArea.SetWindow(window.dlg.get());
+    QMenu& tray = window.qtTrayArea.Menu();
+    window.desktop.startsWithDesktop = true;  // as the desktop's entry says
+    emit tray.aboutToShow();
     QStringList entries;
-    for (QAction* action : window.qtTrayArea.Menu().actions()) {
-        entries << (action->isSeparator() ? QString("-") : action->text());
+    for (QAction* action : tray.actions()) {
+        entries << Entry(action);
     }
-    EXPECT_EQ(entries, (QStringList{"Show", "History", "-", "Exit"}));
+    EXPECT_EQ(entries, (QStringList{"Show", "History", "-", "[x] Start with the desktop",
+                                    "Notifications >", "-", "Exit"}));
+    // The check boxes act through the window, and show what it says afterwards.
+    Find(tray, "Start with the desktop")->trigger();
+    EXPECT_FALSE(window.desktop.startsWithDesktop);
+    EXPECT_FALSE(Find(tray, "Start with the desktop")->isChecked());
+    QMenu* notifications = Find(tray, "Notifications")->menu();
+    emit notifications->aboutToShow();
+    QStringList kinds;
+    for (QAction* action : notifications->actions()) {
+        kinds << Entry(action);
+    }
+    EXPECT_EQ(kinds, (QStringList{"[x] When connected", "[x] When the connection drops"}));
+    Find(*notifications, "When connected")->trigger();
+    EXPECT_FALSE(window.dlg->IsCommandChecked(ID_NOTIFY_CONNECTED));
+    EXPECT_FALSE(Find(*notifications, "When connected")->isChecked());
+    EXPECT_TRUE(Find(*notifications, "When the connection drops")->isChecked());
 
     // The window's context menu (right click): its entry is chosen by the test.
     QString choice;
@@ -534,7 +588,7 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     CDialogDriver menuDriver("ContextMenu", [&](QWidget* menu) {
         contextEntries.clear();
         for (QAction* action : menu->actions()) {
-            contextEntries << (action->isSeparator() ? QString("-") : action->text());
+            contextEntries << Entry(action);
             if (action->text() == choice) {
                 action->trigger();
             }
@@ -558,7 +612,9 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     });
     ASSERT_TRUE(window.view.TimerRuns(TIMER_AUTOHIDE));
     rightClick("About Umbrix...");
-    EXPECT_EQ(contextEntries, (QStringList{"About Umbrix...", "History", "-", "Exit"}));
+    EXPECT_EQ(contextEntries,
+              (QStringList{"About Umbrix...", "History", "-", "[ ] Start with the desktop",
+                           "Notifications >", "-", "Exit"}));
     // The About box keeps the window in view; the auto-hide goes on once it is closed.
     EXPECT_FALSE(autoHideRuns);
     EXPECT_TRUE(window.view.TimerRuns(TIMER_AUTOHIDE));

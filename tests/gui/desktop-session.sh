@@ -1,6 +1,19 @@
 # What the desktop tests share (sourced, not run): a private home, runtime folder and session bus,
 # a virtual display of the test's own, and waiting for what the test expects.
 
+# Ends the test as skipped (status 77) when one of the tools it needs is missing; then leaves
+# the display to the test's own (Wayland's and Qt's offscreen platform are unset).
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "skipped: $tool is not installed (scripts/setup installs it)"
+            exit 77
+        fi
+    done
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+}
+
 # In the test's first run: re-runs the test (the arguments: its path and its own arguments) with
 # a fresh home and runtime folder, removed afterwards, inside a session bus of its own, and exits
 # with its status. Inside that run it returns at once.
@@ -56,6 +69,14 @@ start_display() {
     wait_until "Xvfb starts" test -s "$XDG_RUNTIME_DIR/display"
     export DISPLAY=":$(cat "$XDG_RUNTIME_DIR/display")"
     dbus-update-activation-environment DISPLAY
+}
+
+# openbox as the window manager of the display, once it manages the screen.
+start_window_manager() {
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+    wait_until "openbox manages the screen" managed
 }
 
 # A StatusNotifierItem host on the test's bus (tests/gui/sni-watcher.py), ready for the program's

@@ -18,18 +18,11 @@ manager=$2
 mode=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xdotool dbus-run-session dbus-send dbus-update-activation-environment \
-    gnome-keyring-daemon /usr/libexec/gcr-prompter; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (scripts/setup installs it)"
-        exit 77
-    fi
-done
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
 # gcr's prompter, started by the bus, would first wait for an accessibility bus.
 export NO_AT_BRIDGE=1
 . "$here/desktop-session.sh"
+require_tools Xvfb xdotool dbus-run-session dbus-send dbus-update-activation-environment \
+    gnome-keyring-daemon /usr/libexec/gcr-prompter
 desktop_session "$0" "$@"
 
 prompt() { xdotool search --onlyvisible --name '^Unlock Login Keyring$' | head -1; }

@@ -5,8 +5,10 @@
 # the last item as a host does and print one line each:
 #   show              "icon SUM tooltip TEXT": a checksum of the item's pictures, its tooltip
 #   activate          the host's left click ("activated")
-#   menu              the labels of the item's menu ("menu Show|History|-|Exit")
-#   click LABEL       clicks that entry of the menu ("clicked LABEL")
+#   menu              the entries of the item's menu, as "menu Show|History|-|[x] Check|Sub>|..."
+#                     ("-" a separator, "[x] "/"[ ] " a check box and its mark, ">" a submenu)
+#   submenu LABEL     the entries of that submenu, as "submenu ..." in the same form
+#   click PATH        clicks that entry, "Label" or "Submenu/Label" ("clicked PATH")
 import sys
 import zlib
 
@@ -98,19 +100,47 @@ def item():
     return bus.get_object(name, path)
 
 
-def menu_entries():
+def menu_entries(parent=0):
+    """The entries of the menu (0) or of one of its submenus: (id, label, text), the label as
+    `menu` prints it. Asks the item to bring its marks up to date first, as a host does before
+    it shows a menu."""
     obj = item()
     menu_path = obj.Get(ITEM, "Menu", dbus_interface=dbus.PROPERTIES_IFACE)
     menu = bus.get_object(watcher.items[-1][0], menu_path)
-    _, layout = menu.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface=MENU)
+    try:
+        menu.AboutToShow(dbus.Int32(parent), dbus_interface=MENU)
+    except dbus.DBusException:
+        pass
+    _, layout = menu.GetLayout(parent, -1, dbus.Array([], signature="s"), dbus_interface=MENU)
     entries = []
     for child in layout[2]:
         ident, props = child[0], child[1]
         if props.get("visible", True) is False:
             continue
-        label = "-" if props.get("type") == "separator" else str(props.get("label", ""))
-        entries.append((ident, label.replace("&", "")))
+        text = str(props.get("label", "")).replace("&", "")
+        if props.get("type") == "separator":
+            label = "-"
+        elif props.get("toggle-type") == "checkmark":
+            label = ("[x] " if props.get("toggle-state") == 1 else "[ ] ") + text
+        elif props.get("children-display") == "submenu":
+            label = text + ">"
+        else:
+            label = text
+        entries.append((ident, label, text))
     return menu, entries
+
+
+def find(path):
+    """The menu and the id of the entry at "Label" or "Submenu/Label"; None when there is none."""
+    parent = 0
+    *submenus, last = path.split("/")
+    for name in submenus:
+        _, entries = menu_entries(parent)
+        parent = next((i for i, _, text in entries if text == name), None)
+        if parent is None:
+            return None, None
+    menu, entries = menu_entries(parent)
+    return menu, next((i for i, _, text in entries if text == last), None)
 
 
 def command(line):
@@ -130,12 +160,15 @@ def command(line):
         print("activated", flush=True)
     elif words[0] == "menu":
         _, entries = menu_entries()
-        print("menu " + "|".join(label for _, label in entries), flush=True)
+        print("menu " + "|".join(label for _, label, _ in entries), flush=True)
+    elif words[0] == "submenu":
+        _, ident = find(words[1])
+        _, entries = menu_entries(ident) if ident is not None else (None, [])
+        print("submenu " + "|".join(label for _, label, _ in entries), flush=True)
     elif words[0] == "click":
-        menu, entries = menu_entries()
-        for ident, label in entries:
-            if label == words[1]:
-                menu.Event(ident, "clicked", dbus.Int32(0), dbus.UInt32(0), dbus_interface=MENU)
+        menu, ident = find(words[1])
+        if ident is not None:
+            menu.Event(ident, "clicked", dbus.Int32(0), dbus.UInt32(0), dbus_interface=MENU)
         print("clicked " + words[1], flush=True)
 
 

@@ -9,7 +9,10 @@
 #           ends the program;
 #   none    no notification area: the window shows at once beside a notice that does not hold
 #           it up and is told once, it is a normal window (taskbar entry, close box) that Escape
-#           does not hide, and its close box ends the program.
+#           does not hide, and its close box ends the program;
+#   late    trayer started once the program's window is up (a panel that comes after the
+#           program at login): the icon docks, the window becomes the tool window that hides
+#           into the tray by itself, and nothing is said or remembered about a missing one.
 # Each run has its own home, runtime folder, display and session bus.
 # Usage: tray-test.sh PATH-TO-qp715-manager MODE. Exits 77 (skipped) only when tools are absent.
 set -euo pipefail
@@ -17,16 +20,9 @@ manager=$1
 mode=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb openbox trayer xdotool wmctrl xwininfo xprop dbus-run-session \
-    dbus-update-activation-environment; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed (scripts/setup installs it)"
-        exit 77
-    fi
-done
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
 . "$here/desktop-session.sh"
+require_tools Xvfb openbox trayer xdotool wmctrl xwininfo xprop dbus-run-session \
+    dbus-update-activation-environment
 desktop_session "$0" "$@"
 
 # An unlocked keyring on this test's own session bus, where a StatusNotifierItem host is seen by
@@ -37,10 +33,7 @@ viewable() { xwininfo -id "$1" | grep -q IsViewable; }
 hidden() { ! viewable "$1"; }
 
 start_display
-openbox >/dev/null 2>&1 &
-pids+=($!)
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
-wait_until "openbox manages the screen" managed
+start_window_manager
 
 start_manager() {
     "$manager" --simulate &
@@ -70,16 +63,30 @@ expect_tool_window() {
         fail "the window manager may offer close, minimise or maximise"
 }
 
-case $mode in
-xembed)
+start_tray() {
     trayer --edge bottom --align right --widthtype request --height 24 --transparent false &
     pids+=($!)
     wait_until "trayer shows its panel" xdotool search --name '^panel$'
     panel=$(xdotool search --name '^panel$' | head -1)
-    # The icon: the program's window that trayer has taken into its panel.
-    icon_of() { xwininfo -id "$panel" -tree | awk '/"qp715-manager"/ { print $1; exit }'; }
-    has_icon() { [ -n "$(icon_of)" ]; }
+}
+# The icon: the program's window that trayer has taken into its panel.
+icon_of() { xwininfo -id "$panel" -tree | awk '/"qp715-manager"/ { print $1; exit }'; }
+has_icon() { [ -n "$(icon_of)" ]; }
+# The tray menu, from a right click on the icon: Up from nothing selected reaches Exit.
+exit_from_menu() {
+    local menus_before
+    menus_before=$(xdotool search --onlyvisible --classname '^qp715-manager$' | wc -l)
+    xdotool mousemove --window "$icon" 11 11 click 3
+    menu_open() {
+        [ "$(xdotool search --onlyvisible --classname '^qp715-manager$' | wc -l)" -gt "$menus_before" ]
+    }
+    wait_until "a right click opens the menu" menu_open
+    xdotool key Up Return
+}
 
+case $mode in
+xembed)
+    start_tray
     start_manager
     wait_until "the icon appears in the tray" has_icon
     icon=$(icon_of)
@@ -104,14 +111,7 @@ xembed)
     running "$first" || fail "the first copy ended"
     echo "a second start brings the window to the front"
 
-    # The menu: Show, History, separator, Exit; Up from nothing selected reaches Exit.
-    menus_before=$(xdotool search --onlyvisible --classname '^qp715-manager$' | wc -l)
-    xdotool mousemove --window "$icon" 11 11 click 3
-    menu_open() {
-        [ "$(xdotool search --onlyvisible --classname '^qp715-manager$' | wc -l)" -gt "$menus_before" ]
-    }
-    wait_until "a right click opens the menu" menu_open
-    xdotool key Up Return
+    exit_from_menu
     ;;
 sni)
     start_item_host
@@ -133,7 +133,8 @@ sni)
     echo "activation shows the window"
 
     menu=$(answer menu)
-    [ "$menu" = "menu Show|History|-|Exit" ] || fail "the item's menu is $menu"
+    [ "$menu" = "menu Show|History|-|[ ] Start with the desktop|Notifications>|-|Exit" ] ||
+        fail "the item's menu is $menu"
     answer click Exit >/dev/null
     ;;
 none)
@@ -167,6 +168,34 @@ none)
     viewable "$window" || fail "Escape hides a window that nothing could bring back"
 
     close_box
+    ;;
+late)
+    start_manager
+    xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q "= _NET_WM_WINDOW_TYPE_NORMAL$" ||
+        fail "without a notification area the window is not a normal one"
+    start_tray
+    wait_until "the icon appears in the tray that came late" has_icon
+    icon=$(icon_of)
+    is_tool_window() {
+        window=$(main_window)
+        [ -n "$window" ] &&
+            xprop -id "$window" _NET_WM_WINDOW_TYPE | grep -q "_NET_WM_WINDOW_TYPE_UTILITY"
+    }
+    wait_until "the window becomes a tool window" is_tool_window
+    expect_tool_window
+    echo "the tray that came late has the icon; the window is a tool window"
+
+    # The auto-hide, 10 s after the tray came, is later than the time a notification area has
+    # to come (8 s from the start): by then nothing has been said about a missing one.
+    xdotool mousemove 0 0
+    wait_until "the window hides into the tray by itself" hidden "$window"
+    [ -z "$(xdotool search --name '^QP-715$')" ] || fail "a notice about no notification area"
+    ! grep -rq "NOTRAYTOLD" "$XDG_CONFIG_HOME" || fail "a missing notification area is remembered"
+    echo "the window hides into the tray; nothing is said about a missing one"
+
+    xdotool mousemove --window "$icon" 11 11 click --repeat 2 --delay 120 1
+    wait_until "a double click on the icon shows the window" viewable "$window"
+    exit_from_menu
     ;;
 *)
     fail "unknown mode $mode"

@@ -8,11 +8,17 @@
 #include <vector>
 
 #include "ui/ControlIds.h"
+#include "ui/DesktopNotifier.h"
+#include "ui/DesktopStart.h"
 #include "ui/UmbrixView.h"
 
-// A view without a toolkit: it keeps what the window sets, answers the window's questions from
-// the test's lists, and lets the test see boxes, timers and the tray.
-class CFakeView : public IUmbrixView, public ITrayArea {
+// A view and a desktop without a toolkit: it keeps what the window sets, answers the window's
+// questions from the test's lists, and lets the test see boxes, timers, the tray, the desktop's
+// notifications and whether the program starts with the desktop.
+class CFakeView : public IUmbrixView,
+                  public ITrayArea,
+                  public IDesktopNotifier,
+                  public IDesktopStart {
   public:
     void SetText(int id, const std::string& text) override {
         texts[id] = text;
@@ -112,6 +118,19 @@ class CFakeView : public IUmbrixView, public ITrayArea {
     void SetToolTip(const std::string& text) override { toolTip = text; }
     void Remove() override { trayIcon.reset(); }
 
+    // The desktop: notifications as "summary|body", the start with it.
+    void Notify(const std::string& summary, const std::string& body) override {
+        notifications.push_back(summary + "|" + body);
+    }
+    bool IsOn() override { return startsWithDesktop; }
+    std::optional<std::string> Set(bool on) override {
+        if (desktopStartProblem) {
+            return desktopStartProblem;
+        }
+        startsWithDesktop = on;
+        return std::nullopt;
+    }
+
     std::map<int, std::string> texts;
     int statusId = IDC_STATUS;  // the status line, whose every text is kept
     std::vector<std::string> statuses;
@@ -146,4 +165,7 @@ class CFakeView : public IUmbrixView, public ITrayArea {
     bool trayAvailable = true;
     std::optional<int> trayIcon;
     std::string toolTip;
+    std::vector<std::string> notifications;
+    bool startsWithDesktop = false;
+    std::optional<std::string> desktopStartProblem;  // what Set answers instead, if anything
 };

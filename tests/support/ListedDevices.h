@@ -11,6 +11,8 @@ class CListedDevices : public IDeviceList {
   public:
     explicit CListedDevices(std::vector<DeviceInfo> devices = {}) : m_devices(std::move(devices)) {}
     std::vector<DeviceInfo> Devices() override { return m_devices; }
+    // The devices from now on, as a plug-in or an unplug leaves them.
+    void Set(std::vector<DeviceInfo> devices) { m_devices = std::move(devices); }
 
   private:
     std::vector<DeviceInfo> m_devices;

@@ -33,5 +33,5 @@ class WindowFixture : public ::testing::Test {
     CFakeView view;
     CMessageLoop loop;
     CListedDevices devices;
-    CMyUmbrixDlg dlg{view, view, loop, devices};
+    CMyUmbrixDlg dlg{view, view, loop, devices, view, view};
 };

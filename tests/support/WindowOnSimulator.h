@@ -31,7 +31,7 @@ class CWindowOnSimulator {
         : m_folder(MakeFolder()), m_services(profile) {
         std::ofstream(m_folder / "scenario") << scenario;
         setUp = m_services.SetUp({true, PathToUtf8(m_folder / "scenario"), {}}, loop, &setUpError);
-        dlg = std::make_unique<CMyUmbrixDlg>(view, view, loop, m_services.Devices());
+        dlg = std::make_unique<CMyUmbrixDlg>(view, view, loop, m_services.Devices(), view, view);
         // A History file of this window's own: in its own folder; on Windows, where the folder is
         // the user's, a fresh one (the tests of a program run one after the other there).
 #ifdef _WIN32
@@ -81,6 +81,21 @@ class CWindowOnSimulator {
     }
     bool RunUntilApn() {
         return RunUntil([&] { return dlg->m_bApnReady; });
+    }
+    // Pulls the simulated stick out before there is a window to take the removal notice (which
+    // is taken here); false when the notice does not come.
+    bool UnplugBeforeStart() {
+        Simulator()->Unplug(true);
+        bool removed = false;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!removed && loop.RunOne(
+                               [&](const WindowMessage& m) {
+                                   removed = m.message == WM_DEVICECHANGE &&
+                                             m.code == static_cast<int>(DBT_DEVICEREMOVECOMPLETE);
+                               },
+                               bound)) {
+        }
+        return removed;
     }
     // The timer's expiry, as the view would deliver it; false when the timer does not run.
     bool Fire(int timer) {

@@ -43,6 +43,8 @@ enum class Stored {
 };
 
 constexpr const char* kBefore = "(before)";
+constexpr const char* kConnected = "Connected to Telekom.de|";
+constexpr const char* kDropped = "The connection dropped; reconnecting|";
 
 struct Row {
     const char* name;
@@ -63,7 +65,8 @@ struct Row {
     Stored stored = Stored::Unchanged;
     // The modem object was closed: nothing it reported is shown any more.
     bool modemClosed = false;
-    const char* tip = nullptr;  // the tray's tooltip afterwards, when the row says
+    const char* tip = nullptr;       // the tray's tooltip afterwards, when the row says
+    const char* notified = nullptr;  // the desktop notification sent, "summary|body"
 };
 
 // What the connection reported before the act.
@@ -216,7 +219,8 @@ TEST(ConnectionState, EveryTransition) {
          .button = "Disconnect",
          .enabled = true,
          .reconnectTimer = false,
-         .stored = Stored::Working},
+         .stored = Stored::Working,
+         .notified = kConnected},
         {.name = "connected whatever the state; settings known to work stay as they are",
          .from = CONNSTATE_IDLE,
          .act = RasConnected,
@@ -225,7 +229,8 @@ TEST(ConnectionState, EveryTransition) {
          .status = "Connected",
          .button = "Disconnect",
          .enabled = true,
-         .reconnectTimer = false},
+         .reconnectTimer = false,
+         .notified = kConnected},
         {.name = "disconnected as asked",
          .from = CONNSTATE_DISCONNECTING,
          .act = RasDisconnected,
@@ -245,7 +250,8 @@ TEST(ConnectionState, EveryTransition) {
          .reconnectTimer = true,
          .records = 1,
          .modemClosed = true,
-         .tip = "QP-715"},
+         .tip = "QP-715",
+         .notified = kDropped},
         {.name = "disconnected while connecting: no connection, no record",
          .from = CONNSTATE_CONNECTING,
          .act = RasDisconnected,
@@ -262,7 +268,18 @@ TEST(ConnectionState, EveryTransition) {
          .status = "Connecting",
          .reconnectTimer = true,
          .modemClosed = true,
-         .tip = "QP-715\nNo modem"},
+         .tip = "QP-715\nNo modem: plug the QP-715 in"},
+        {.name = "an error of a connection that was up: it dropped, and is tried again in silence",
+         .from = CONNSTATE_CONNECTED,
+         .act = RasError,
+         .up = true,
+         .pass = 1,
+         .to = CONNSTATE_WAITING,
+         .status = "Connecting",
+         .reconnectTimer = true,
+         .records = 1,
+         .modemClosed = true,
+         .notified = kDropped},
         {.name = "an error with settings known to work while waiting",
          .from = CONNSTATE_WAITING,
          .act = RasError,
@@ -327,7 +344,7 @@ TEST(ConnectionState, EveryTransition) {
          .reconnectTimer = true,
          .box = "Error: Can not find APN automatically!.",
          .modemClosed = true,
-         .tip = "QP-715\nNo modem"},
+         .tip = "QP-715\nNo modem: plug the QP-715 in"},
         {.name = "the reconnect step leaves alone a modem that talks and still searches",
          .from = CONNSTATE_IDLE,
          .act = ReconnectWhileSearching,
@@ -370,7 +387,8 @@ TEST(ConnectionState, EveryTransition) {
          .reconnectTimer = true,
          .records = 1,
          .modemClosed = true,
-         .tip = "QP-715\nNo modem"},
+         .tip = "QP-715\nNo modem: plug the QP-715 in",
+         .notified = kDropped},
         {.name = "removed while connecting",
          .from = CONNSTATE_CONNECTING,
          .act = Removal,
@@ -395,7 +413,7 @@ TEST(ConnectionState, EveryTransition) {
          .status = "Waiting",
          .reconnectTimer = true,
          .modemClosed = true,
-         .tip = "QP-715\nNo modem"},
+         .tip = "QP-715\nNo modem: plug the QP-715 in"},
         {.name = "removed while idle: the program ends",
          .from = CONNSTATE_IDLE,
          .act = Removal,
@@ -426,7 +444,8 @@ TEST(ConnectionState, EveryTransition) {
          .status = "Waiting",
          .reconnectTimer = true,
          .records = 1,
-         .modemClosed = true},
+         .modemClosed = true,
+         .notified = kDropped},
         {.name = "an arrival while our modem is open changes nothing",
          .from = CONNSTATE_CONNECTED,
          .act = Arrival,
@@ -465,7 +484,7 @@ TEST(ConnectionState, EveryTransition) {
         SCOPED_TRACE(row.name);
         CFakeView view;
         CMessageLoop loop;
-        CMyUmbrixDlg window(view, view, loop, devices);
+        CMyUmbrixDlg window(view, view, loop, devices, view, view);
         window.m_pTrayIcon = std::make_unique<CTrayIcon>(view);
         window.m_pTrayIcon->AddIcon();
         // A modem object as discovery makes it, not started: only its dials matter here.
@@ -509,6 +528,7 @@ TEST(ConnectionState, EveryTransition) {
         view.enabled.clear();
         view.boxes.clear();
         view.SetTimer(TIMER_RECONNECT, kReconnectPeriodMs);
+        view.notifications.clear();
         const std::size_t recordsBefore = GetTrafficHistory().Records().size();
         const std::uint64_t before = TicksOf(GetLocalTime());
 
@@ -535,7 +555,15 @@ TEST(ConnectionState, EveryTransition) {
             EXPECT_EQ(window.m_pModem.get() != modem, row.modemClosed);
             EXPECT_EQ(view.GetText(IDC_OPERATOR), row.modemClosed ? "NA" : "Telekom.de");
             EXPECT_EQ(view.GetText(IDC_NETWORK_TYPE), row.modemClosed ? "NA" : "LTE");
-            EXPECT_EQ(view.trayIcon == CTrayIcon::kNoServiceIcon, row.modemClosed);
+            // A closed modem leaves no picture of its network: no service, or no modem at all.
+            const bool noModem = view.toolTip.find("\nNo modem") != std::string::npos;
+            if (row.modemClosed) {
+                EXPECT_EQ(view.trayIcon,
+                          noModem ? CTrayIcon::kNoModemIcon : CTrayIcon::kNoServiceIcon);
+            } else {
+                EXPECT_NE(view.trayIcon, CTrayIcon::kNoServiceIcon);
+                EXPECT_NE(view.trayIcon, CTrayIcon::kNoModemIcon);
+            }
             if (row.tip) {
                 EXPECT_EQ(view.toolTip, row.tip);
             }
@@ -565,6 +593,10 @@ TEST(ConnectionState, EveryTransition) {
         }
         EXPECT_EQ(view.boxes,
                   row.box ? std::vector<std::string>{row.box} : std::vector<std::string>{});
+        // One notification per connection that comes up, one per connection that drops; a
+        // retry that fails says nothing.
+        EXPECT_EQ(view.notifications, row.notified ? std::vector<std::string>{row.notified}
+                                                   : std::vector<std::string>{});
         window.OnDestroy();
     }
     g_bRasConnected = 0;
@@ -608,7 +640,7 @@ TEST(ConnectionState, EveryProgressStateShowsItsText) {
     CFakeView view;
     CMessageLoop loop;
     CListedDevices devices;
-    CMyUmbrixDlg window(view, view, loop, devices);
+    CMyUmbrixDlg window(view, view, loop, devices, view, view);
     for (const Case& c : cases) {
         window.m_nConnectState = CONNSTATE_CONNECTING;
         view.texts[IDC_STATUS] = kBefore;
@@ -680,7 +712,7 @@ TEST(ConnectionState, AHiddenWindowShowsTheLatestStatisticsWhenItComesBack) {
         CFakeView view;
         view.trayAvailable = way.tray;
         CMessageLoop loop;
-        CMyUmbrixDlg window(view, view, loop, devices);
+        CMyUmbrixDlg window(view, view, loop, devices, view, view);
         window.OnInitDialog();
         ASSERT_TRUE(window.m_pModem);
         g_bRasConnected = 1;

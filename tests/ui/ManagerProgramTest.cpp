@@ -30,6 +30,7 @@ class CRecordingToolkit : public IManagerToolkit {
     }
     IUmbrixView& View() override { return view; }
     ITrayArea& Tray() override { return view; }
+    IDesktopNotifier& Notifier() override { return view; }
     void Attach(IUmbrixWindow* window) override {
         steps.push_back(window ? "attach" : "detach");
         attached = window;
@@ -45,6 +46,7 @@ class CRecordingToolkit : public IManagerToolkit {
     std::vector<std::string> steps;
     IUmbrixWindow* attached = nullptr;
     CFakeView view;
+    CRecordingToolkit() { view.visible = false; }  // as a view is made: not yet shown
 };
 
 }  // namespace
@@ -75,6 +77,12 @@ TEST(ManagerProgram, TellsRunsAndTakesDownInOrder) {
          {}},
         {{"--simulate"}, 0, 0, "", {"start"}},
         {{"--simulate=" + scenario, "--profile", profile}, std::nullopt, 7, "", whole},
+        // As the desktop starts it: the window stays out of view while the tray holds the icon.
+        {{"--simulate=" + scenario, "--profile", profile, "--background"},
+         std::nullopt,
+         7,
+         "",
+         {"start", "make window", "attach", "run", "detach", "end window"}},
         // The profile name becomes a path: nothing that leads out of the settings' folder.
         {{"--simulate", "--profile", "../x"},
          std::nullopt,

@@ -177,7 +177,7 @@ TEST_F(WindowFixture, TheTwoFormsAndThePlaceAboveThePanels) {
         fresh.dpiX = fresh.dpiY = c.dpi;
         fresh.area = c.area;
         fresh.taskbar = c.taskbar;
-        CMyUmbrixDlg window(fresh, fresh, loop, devices);
+        CMyUmbrixDlg window(fresh, fresh, loop, devices, fresh, fresh);
         window.OnInitDialog();  // no modem here: the window then closes itself
         EXPECT_EQ(fresh.window, (ScreenRect{c.x, c.y, c.width, c.shortHeight})) << c.dpi;
         window.OnBnClickedAdvance();
@@ -205,7 +205,7 @@ TEST_F(WindowFixture, StartUpStylesTheTextsAndEndsWithoutAModem) {
     EXPECT_EQ(view.styles[IDC_OPERATOR].weight, 900);
     EXPECT_EQ(view.styles[IDC_RECV_SPEED].colour, 0x008000u);
     EXPECT_TRUE(view.styles[IDC_STATUS].right);
-    EXPECT_EQ(view.trayIcon, 146);  // empty bars with the red mark until a network is known
+    EXPECT_EQ(view.trayIcon, CTrayIcon::kNoModemIcon);  // discovery found none
     EXPECT_TRUE(view.TimerRuns(TIMER_AUTOHIDE));
     EXPECT_EQ(view.boxes, std::vector<std::string>{"Error: No Modem Found!!"});
     loop.DispatchPending([&](const WindowMessage& m) { dlg.OnMessage(m); });
@@ -217,7 +217,7 @@ TEST_F(WindowFixture, StartUpStylesTheTextsAndEndsWithoutAModem) {
 TEST_F(WindowFixture, WithoutANotificationAreaTheWindowNeverHidesItself) {
     CFakeView noTray;
     noTray.trayAvailable = false;
-    CMyUmbrixDlg window(noTray, noTray, loop, devices);
+    CMyUmbrixDlg window(noTray, noTray, loop, devices, noTray, noTray);
     window.OnInitDialog();
     // Without a modem the window says only that, and ends; the notice about the missing
     // notification area follows a modem's start (WindowRoads).
@@ -365,7 +365,7 @@ TEST_F(WindowFixture, TheCloseBoxHidesOrEndsAndAsksBeforeDroppingAConnection) {
         SCOPED_TRACE(::testing::Message() << c.tray << " " << c.state << " " << c.yes);
         CFakeView fresh;
         fresh.trayAvailable = c.tray;
-        CMyUmbrixDlg window(fresh, fresh, loop, devices);
+        CMyUmbrixDlg window(fresh, fresh, loop, devices, fresh, fresh);
         window.OnInitDialog();  // no modem here: the window would close, which is set aside
         loop.DispatchPending([](const WindowMessage&) {});
         fresh.boxes.clear();
@@ -389,6 +389,7 @@ TEST_F(WindowFixture, ConnectWithoutAModemSaysSo) {
     dlg.OnBnClickedConnect();
     EXPECT_EQ(view.GetText(IDC_STATUS), "No modem");
     EXPECT_EQ(dlg.m_nConnectState, CONNSTATE_IDLE);
-    EXPECT_EQ(view.toolTip, "QP-715\nNo modem");
+    EXPECT_EQ(view.toolTip, "QP-715\nNo modem: plug the QP-715 in");
+    EXPECT_EQ(view.trayIcon, CTrayIcon::kNoModemIcon);
     EXPECT_TRUE(view.boxes.empty());
 }

@@ -50,18 +50,7 @@ bool ShowsTheModem(CWindowRoad& road) {
 // that one modem object started once and then closed.
 TEST(WindowRoads, AModemArrivingInsideTheStartsBoxIsOpenedOnceAndClosedWithTheWindow) {
     CWindowRoad road("");
-    road.Simulator()->Unplug(true);
-    // The plug-in and the removal, before there is a window to take them.
-    bool removed = false;
-    const auto bound = std::chrono::steady_clock::now() + 30s;
-    while (!removed && road.loop.RunOne(
-                           [&](const WindowMessage& m) {
-                               removed = m.message == WM_DEVICECHANGE &&
-                                         m.code == static_cast<int>(DBT_DEVICEREMOVECOMPLETE);
-                           },
-                           bound)) {
-    }
-    ASSERT_TRUE(removed);
+    ASSERT_TRUE(road.UnplugBeforeStart());
     road.view.whileBoxShown = [&] {
         road.Simulator()->Replug();
         // The box stays open until the arriving modem has begun its dialogue.
@@ -75,7 +64,8 @@ TEST(WindowRoads, AModemArrivingInsideTheStartsBoxIsOpenedOnceAndClosedWithTheWi
 }
 
 // Without a notification area the window is a normal one, shown before the start goes on, and
-// says once, without holding anything up, that it stays in view; the next start says nothing.
+// says once, without holding anything up, that it stays in view, once a notification area has
+// had its time to come; the next start says nothing.
 TEST(WindowRoads, WithoutANotificationAreaTheWindowShowsAtOnceAndSaysSoOnce) {
     const std::string profile = UniqueProfile();
     for (const bool again : {false, true}) {
@@ -88,9 +78,11 @@ TEST(WindowRoads, WithoutANotificationAreaTheWindowShowsAtOnceAndSaysSoOnce) {
         EXPECT_TRUE(road.view.notices.empty());  // not before the window is in view
         ASSERT_TRUE(road.RunUntilApn());
         EXPECT_TRUE(road.view.boxes.empty());
+        EXPECT_TRUE(road.view.notices.empty());  // a notification area may still come
         if (again) {
-            EXPECT_TRUE(road.view.notices.empty());
+            EXPECT_FALSE(road.view.TimerRuns(TIMER_TRAY_WAIT));
         } else {
+            ASSERT_TRUE(road.Fire(TIMER_TRAY_WAIT));
             ASSERT_EQ(road.view.notices.size(), 1u);
             EXPECT_NE(road.view.notices[0].find("no notification area"), std::string::npos);
         }
@@ -282,7 +274,7 @@ TEST(WindowRoads, ASecondWindowOnTheSameModemSaysThePortIsInUseAndEnds) {
 
     CMessageLoop loop;
     CFakeView view;
-    CMyUmbrixDlg second(view, view, loop, road.m_services.Devices());
+    CMyUmbrixDlg second(view, view, loop, road.m_services.Devices(), view, view);
     second.OnInitDialog();
     ASSERT_EQ(view.boxes.size(), 1u);
     EXPECT_NE(view.boxes[0].find("is in use by another program"), std::string::npos);

@@ -161,6 +161,9 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
     ASSERT_TRUE(WaitUntil([&] { return ControlText(window, IDC_STATUS) == "Connected"; }, 60s))
         << ControlText(window, IDC_STATUS);
     EXPECT_EQ(TextOf(connect), "Disconnect");
+    // The desktop's notification: the icon's balloon.
+    EXPECT_TRUE(WaitUntil(
+        [] { return FindVisibleWindow(L"tooltips_class32", "Connected to Telekom.de"); }, 20s));
     EXPECT_TRUE(WaitUntil([&] { return ControlText(window, IDC_DURATION) >= "00:00:02"; }, 30s));
     // The speeds in kilobytes (1024 bytes) per second.
     const std::string speed = ControlText(window, IDC_RECV_SPEED);

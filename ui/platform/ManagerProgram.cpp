@@ -10,14 +10,17 @@ namespace {
 int RunWindow(const ManagerOptions& options, CMessageLoop& loop, IManagerToolkit& toolkit) {
     CPlatformServices services(options.profile);
     std::string error;
-    const auto setUp = services.SetUp({options.simulate, options.scenario, {}}, loop, &error);
+    const auto setUp = services.SetUp(
+        {options.simulate, options.scenario, {}, false, options.background}, loop, &error);
     if (setUp != CPlatformServices::SetUpResult::Ok) {
         toolkit.Tell("qp715-manager: " + error + "\n", true);
         return CPlatformServices::ExitStatus(setUp);
     }
-    CMyUmbrixDlg dlg(toolkit.View(), toolkit.Tray(), loop, services.Devices());
+    CPlatformDesktopStart desktopStart(RunningProgramPath(), DesktopStartArguments(options));
+    CMyUmbrixDlg dlg(toolkit.View(), toolkit.Tray(), loop, services.Devices(), toolkit.Notifier(),
+                     desktopStart);
     toolkit.Attach(&dlg);
-    dlg.OnInitDialog();  // shows the window
+    dlg.OnInitDialog(options.background);  // shows the window
     const int status = toolkit.Run();
     toolkit.Attach(nullptr);
     return status;

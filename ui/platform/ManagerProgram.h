@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/DesktopNotifier.h"
 #include "ui/MessageLoop.h"
 #include "ui/UmbrixView.h"
 #include "ui/UmbrixWindow.h"
@@ -26,6 +27,8 @@ class IManagerToolkit {
     virtual bool MakeWindow(CMessageLoop& loop) = 0;
     virtual IUmbrixView& View() = 0;
     virtual ITrayArea& Tray() = 0;
+    // The desktop's notifications, valid as long as the view.
+    virtual IDesktopNotifier& Notifier() = 0;
     // Hands the window's behaviour to the view, the tray and the toolkit's own notices (another
     // copy's start, a request to end the program); nullptr takes it back.
     virtual void Attach(IUmbrixWindow* window) = 0;

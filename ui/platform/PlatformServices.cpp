@@ -91,9 +91,10 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
     const auto running = options.simulate && options.scenario.empty()
                              ? sim::RunningSimulators()
                              : std::vector<sim::RunningSimulator>{};
-    if (!running.empty()) {
+    if (!running.empty() ||
+        (options.simulate && options.scenario.empty() && options.waitForSimulator)) {
         // Its scenario also tells the simulated dial-up what to do.
-        if (!running.front().scenario.empty()) {
+        if (!running.empty() && !running.front().scenario.empty()) {
             if (auto loaded = sim::LoadScenarioFile(running.front().scenario); loaded.scenario) {
                 scenario = *loaded.scenario;
             }
@@ -101,7 +102,7 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
         auto devices = std::make_unique<CRunningSimulatorDevices>(notify);
         devices->StartWatch();  // without it the program runs, only without notices
         m_devices = std::move(devices);
-        m_runningSimulatorPort = running.front().atPort;
+        m_runningSimulatorPort = running.empty() ? std::string() : running.front().atPort;
     } else
 #endif
         if (options.simulate) {

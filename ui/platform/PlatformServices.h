@@ -12,6 +12,8 @@
 #include "modem/win32/DeviceWatch.h"
 #include "stores/win32/DpapiVault.h"
 #include "stores/win32/RegistryProfile.h"
+#include "ui/platform/win32/RunAutostart.h"
+using CPlatformDesktopStart = CRunAutostart;
 using CPlatformProfile = CRegistryProfile;
 using CPlatformVault = CDpapiVault;
 using CPlatformDeviceWatch = CWin32DeviceWatch;
@@ -19,6 +21,8 @@ using CPlatformDeviceWatch = CWin32DeviceWatch;
 #include "modem/udev/UdevDeviceList.h"
 #include "stores/qt/QtProfile.h"
 #include "stores/secret/SecretServiceVault.h"
+#include "ui/platform/posix/XdgAutostart.h"
+using CPlatformDesktopStart = CXdgAutostart;
 using CPlatformProfile = CQtProfile;
 using CPlatformVault = CSecretServiceVault;
 using CPlatformDeviceWatch = CUdevDeviceWatch;
@@ -32,6 +36,9 @@ struct ServiceOptions {
     std::string scenario;            // with simulate; empty: the simulator's defaults
     std::string dataPort;            // the dial-up port; empty: the port of the modem device found
     bool pppdWithSimulator = false;  // with simulate: pppd dials the simulator's data port
+    // With simulate and no scenario (Linux): the device is an els62-sim that runs for this user,
+    // also when none runs yet (the program waits for the stick as for a real one).
+    bool waitForSimulator = false;
 };
 
 // The machine as the front ends use it. On Linux: the settings with the keyring, the devices

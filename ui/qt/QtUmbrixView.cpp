@@ -305,7 +305,12 @@ bool CQtUmbrixView::IsWindowShown() {
 }
 
 void CQtUmbrixView::SetNormalWindow(bool normal) {
+    // New flags make a new native window, hidden: a window in view stays in view.
+    const bool shown = isVisible();
     setWindowFlags(normal ? kNormalWindow : kToolWindow);
+    if (shown) {
+        show();
+    }
 }
 
 bool CQtUmbrixView::IsMinimized() {
@@ -472,13 +477,10 @@ void CQtUmbrixView::leaveEvent(QEvent* event) {
 }
 
 void CQtUmbrixView::contextMenuEvent(QContextMenuEvent* event) {
-    // No system menu to extend on Linux: the About box, the History and Exit are offered here.
+    // No system menu to extend on Linux: the About box, the History, the desktop's check boxes
+    // and Exit are offered here.
     QMenu menu(this);
     menu.setObjectName("ContextMenu");
-    FillCommandMenu(menu, kContextMenu, [this](int id) {
-        if (m_window) {
-            m_window->OnCommand(id);
-        }
-    });
+    FillCommandMenu(menu, kContextMenu, [this] { return m_window; });
     menu.exec(event->globalPos());
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ui/platform/ManagerProgram.h"
+#include "ui/qt/DBusNotifier.h"
 #include "ui/qt/Icons.h"
 #include "ui/qt/QtTrayArea.h"
 #include "ui/qt/QtUmbrixView.h"
@@ -74,6 +75,7 @@ class CQtToolkit : public IManagerToolkit {
     }
     IUmbrixView& View() override { return *m_view; }
     ITrayArea& Tray() override { return *m_tray; }
+    IDesktopNotifier& Notifier() override { return m_notifier; }
 
     void Attach(IUmbrixWindow* window) override {
         m_window = window;
@@ -99,6 +101,7 @@ class CQtToolkit : public IManagerToolkit {
     std::unique_ptr<CSingleInstance> m_instance;
     std::unique_ptr<CQtUmbrixView> m_view;
     std::unique_ptr<CQtTrayArea> m_tray;
+    CDBusNotifier m_notifier;
     IUmbrixWindow* m_window = nullptr;
 };
 

@@ -3,9 +3,19 @@
 #include <algorithm>
 
 #include "base/win32/WideText.h"
+#include "ui/win32/CommandMenu.h"
 #include "ui/win32/ResourceIds.h"
 
 namespace {
+
+// The text into a fixed field of the notification record, cut to fit with its terminator.
+template <std::size_t N>
+void CopyField(wchar_t (&field)[N], const std::string& text) {
+    const std::wstring wide = Wide(text);
+    const std::size_t length = std::min(wide.size(), N - 1);
+    std::copy_n(wide.begin(), length, field);
+    field[length] = L'\0';
+}
 
 HICON SmallIcon(HINSTANCE instance, int iconId) {
     // Shared: the system keeps the module's icons for as long as the module is loaded.
@@ -50,11 +60,8 @@ void CWin32TrayArea::Modify(int iconId) {
 }
 
 void CWin32TrayArea::SetToolTip(const std::string& text) {
-    const std::wstring tip = Wide(text);
     // The record holds 127 characters and the terminator: a longer tip is cut.
-    const std::size_t length = std::min(tip.size(), std::size(m_nid.szTip) - 1);
-    std::copy_n(tip.begin(), length, m_nid.szTip);
-    m_nid.szTip[length] = L'\0';
+    CopyField(m_nid.szTip, text);
     if (m_bAdded) {
         m_nid.uFlags = NIF_TIP;
         ::Shell_NotifyIconW(NIM_MODIFY, &m_nid);
@@ -68,12 +75,28 @@ void CWin32TrayArea::Remove() {
     }
 }
 
+void CWin32TrayArea::Notify(const std::string& summary, const std::string& body) {
+    if (!m_bAdded) {
+        return;
+    }
+    NOTIFYICONDATAW balloon = m_nid;
+    balloon.uFlags = NIF_INFO;
+    balloon.dwInfoFlags = NIIF_INFO;
+    CopyField(balloon.szInfoTitle, summary);
+    // A balloon needs a text: the summary stands alone when there is no more to say.
+    CopyField(balloon.szInfo, body.empty() ? summary : body);
+    ::Shell_NotifyIconW(NIM_MODIFY, &balloon);
+}
+
 bool CWin32TrayArea::OnMessage(UINT message, WPARAM, LPARAM lParam) {
     if (message == m_taskbarCreated) {
-        // Explorer started again: its notification area is empty.
+        // Explorer started again, or for the first time since the program: its notification
+        // area is empty.
         if (m_bAdded) {
             m_nid.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
             ::Shell_NotifyIconW(NIM_ADD, &m_nid);
+        } else if (m_window) {
+            m_window->OnTrayAreaAppeared();
         }
         return true;
     }
@@ -99,6 +122,10 @@ bool CWin32TrayArea::OnMessage(UINT message, WPARAM, LPARAM lParam) {
 void CWin32TrayArea::ShowMenu() {
     POINT cursor{};
     ::GetCursorPos(&cursor);
+    if (m_window) {
+        CheckMenuCommands(m_menu.Get(), kTrayMenu,
+                          [this](int id) { return m_window->IsCommandChecked(id); });
+    }
     // The menu goes away when the user clicks elsewhere only if its owner is in front.
     ::SetForegroundWindow(m_nid.hWnd);
     const int command = static_cast<int>(

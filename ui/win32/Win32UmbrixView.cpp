@@ -7,6 +7,7 @@
 #include "ui/WindowPlace.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/CodeDialogs.h"
+#include "ui/win32/CommandMenu.h"
 #include "ui/win32/CustomStatic.h"
 #include "ui/win32/NoticeBox.h"
 #include "ui/win32/ResourceIds.h"
@@ -262,7 +263,7 @@ void CWin32UmbrixView::OnCommand(int id, int notification) {
         case IDOK:  // Enter ends nothing
             break;
         default:
-            if (notification == 0 && id >= ID_TRAY_ABOUT && id <= ID_TRAY_HISTORY) {
+            if (notification == 0 && IsMenuCommand(id)) {
                 m_window->OnCommand(id);
             }
             break;
@@ -275,15 +276,9 @@ void CWin32UmbrixView::ShowContextMenu(POINT at) {
         ::GetWindowRect(m_dialog.Get(), &window);
         at = {window.left + 10, window.top + 10};
     }
-    const CMenuHandle menu(::CreatePopupMenu());
-    for (const MenuEntry& entry : kContextMenu) {
-        if (entry.command == 0) {
-            ::AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
-        } else {
-            ::AppendMenuW(menu.Get(), MF_STRING, static_cast<UINT_PTR>(entry.command),
-                          Wide(entry.text).c_str());
-        }
-    }
+    const CMenuHandle menu(MakeCommandMenu(kContextMenu));
+    CheckMenuCommands(menu.Get(), kContextMenu,
+                      [this](int id) { return m_window->IsCommandChecked(id); });
     const int command = static_cast<int>(::TrackPopupMenu(
         menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, m_dialog.Get(), nullptr));
     if (command != 0) {

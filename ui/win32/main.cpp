@@ -91,6 +91,7 @@ class CWin32Toolkit : public IManagerToolkit {
     }
     IUmbrixView& View() override { return *m_view; }
     ITrayArea& Tray() override { return *m_tray; }
+    IDesktopNotifier& Notifier() override { return *m_tray; }
 
     void Attach(IUmbrixWindow* window) override {
         m_view->SetWindow(window);
