@@ -24,9 +24,11 @@ constexpr const char* kNoModemTip = "QP-715\nNo modem: plug the QP-715 in";
 constexpr const char* kConnected = "Connected to Telekom.de|";
 constexpr const char* kDropped = "The connection dropped; reconnecting|";
 
-// A modem that discovery finds and whose port does not open: it never talks.
+// A modem that discovery finds, with its dial-up device, and whose port does not open: it never
+// talks.
 std::vector<DeviceInfo> AModem() {
-    return {Port(kModemPort, "Cinterion ELS62 USB Com Port1")};
+    return {Port(kModemPort, "Cinterion ELS62 USB Com Port1"),
+            Modem("/nonexistent/qp715-data", "Cinterion ELS62 USB Modem")};
 }
 
 // The window's own messages that it posted to itself, handled; whether one was WM_CLOSE.
