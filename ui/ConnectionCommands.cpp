@@ -142,6 +142,17 @@ void CMyUmbrixDlg::OnRasDialEvent(unsigned state, unsigned error) {
 }
 
 void CMyUmbrixDlg::OnRasConnected() {
+    ShowConnected({});
+    SaveWorkingApn();
+}
+
+void CMyUmbrixDlg::OnConnectionFoundAgain(const RasStatistics& totals) {
+    // The earlier run's record holds the connection up to its end; this run's record counts
+    // from now. The settings are the earlier run's, not proved by this one.
+    ShowConnected(totals);
+}
+
+void CMyUmbrixDlg::ShowConnected(const RasStatistics& totalsBefore) {
     m_nConnectState = CONNSTATE_CONNECTED;
     m_view.KillTimer(TIMER_RECONNECT);
     m_view.SetText(IDC_CONNECT, "Disconnect");
@@ -150,9 +161,9 @@ void CMyUmbrixDlg::OnRasConnected() {
     m_stConnectStart = GetLocalTime();
     m_dwBytesReceived = 0;
     m_dwBytesSent = 0;
+    m_totalsBefore = totalsBefore;
     m_bConnectionOpen = true;
     m_journal.Begin(m_stConnectStart);
-    SaveWorkingApn();
 }
 
 void CMyUmbrixDlg::SaveWorkingApn() {
@@ -200,7 +211,7 @@ void CMyUmbrixDlg::OnRasError(unsigned error) {
 }
 
 void CMyUmbrixDlg::ShowRasError(unsigned error) {
-    MessageBox(RasApi().GetErrorString(error).value_or(""), "Error");
+    MessageBox(DialUpErrorText(error), "Error");
 }
 
 void CMyUmbrixDlg::EndTrafficRecord() {
@@ -230,11 +241,15 @@ bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
             break;
         case MODEM_EVENT_RECV_BYTES:
         case MODEM_EVENT_SEND_BYTES:
-            // A negative total changes neither the text nor the total kept for the record.
+            // A negative total changes neither the text nor the total kept for the record, which
+            // counts from the connection's start in this run.
             if (const auto text = FormatMegabytes(value)) {
                 const bool received = code == MODEM_EVENT_RECV_BYTES;
                 m_view.SetText(received ? IDC_RECEIVED : IDC_SENT, *text);
-                (received ? m_dwBytesReceived : m_dwBytesSent) = static_cast<std::uint64_t>(value);
+                const auto total = static_cast<std::uint64_t>(value);
+                const std::uint64_t before =
+                    received ? m_totalsBefore.bytesRcved : m_totalsBefore.bytesXmited;
+                (received ? m_dwBytesReceived : m_dwBytesSent) = total >= before ? total - before : 0;
                 if (m_bConnectionOpen) {
                     m_journal.Update(m_dwBytesReceived, m_dwBytesSent);
                 }

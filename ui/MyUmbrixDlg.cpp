@@ -155,6 +155,11 @@ void CMyUmbrixDlg::OnInitDialog() {
         PostToSelf(WM_CLOSE);
         return;
     }
+    // A connection that an earlier run left up (it was killed before it could hang up) is this
+    // run's now: Disconnect ends it.
+    if (const auto totals = FindConnectionAgain()) {
+        OnConnectionFoundAgain(*totals);
+    }
     m_bAutoConnectPending =
         AppProfile().GetProfileString(kSectionConfig, kValueAutoConnect) == kAutoConnectOn;
     m_view.SetChecked(IDC_AUTO_START, m_bAutoConnectPending);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "dialup/RasApi.h"
 #include "modem/DeviceList.h"
 #include "modem/EHSxModem.h"
 #include "stores/ConnectionJournal.h"
@@ -121,6 +122,10 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     void OnPinRequired();
     void OnPukRequired();
     void OnRasConnected();
+    // A connection of an earlier run found up at the start, with its totals as they were then.
+    void OnConnectionFoundAgain(const RasStatistics& totals);
+    // Connected, the record counting from now on, from these totals of the connection.
+    void ShowConnected(const RasStatistics& totalsBefore);
     void OnRasDisconnected();
     void OnRasError(unsigned error);
     void OnReconnectTimer();
@@ -159,6 +164,8 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     bool m_bNoModem = false;
     // A connection reached RASCS_Connected and has no traffic record yet.
     bool m_bConnectionOpen = false;
+    // The connection's totals when its record began: zero but for a connection found again.
+    RasStatistics m_totalsBefore;
     // Its record as it stands, kept on disk against a crash until the record is written.
     CConnectionJournal m_journal;
     // The modem object in use: its dial-up port (for its removal notice), whether it was started

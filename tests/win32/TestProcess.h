@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+// This test program run again as a second process, for what needs one (a program killed while
+// connected, a program that ends): it runs the tests named RasTestProcess.* with
+// QP715_RAS_TEST_PROCESS set to the role. Killed, if still running, with the object.
+class CTestProcess {
+  public:
+    explicit CTestProcess(const wchar_t* role);
+    ~CTestProcess();
+    CTestProcess(const CTestProcess&) = delete;
+    CTestProcess& operator=(const CTestProcess&) = delete;
+
+    // Kills it as a user's kill does, and waits until it has gone.
+    bool Kill();
+    bool WaitForExit(std::chrono::milliseconds limit);
+    unsigned long ExitCode() const;
+
+  private:
+    struct Handles;
+    std::unique_ptr<Handles> m_handles;
+};
+
+// A test that finds its threads stuck for good (a deadlock) cannot end them: it says so and ends
+// the test program.
+[[noreturn]] void EndStuckTest(const char* what);
