@@ -98,24 +98,32 @@ std::size_t CharacterCount(std::string_view text) {
     return count;
 }
 
+std::string AsUtf8(std::string_view bytes) {
+    if (IsValidUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char byte : bytes) {
+        AppendUtf8(out, static_cast<unsigned char>(byte));  // read as Latin-1, its own code point
+    }
+    return out;
+}
+
 std::string DisplayText(std::string_view bytes, char mark) {
-    // C0 with NUL, DEL and C1 (U+0080 to U+009F), as a code point or as a Latin-1 byte.
+    // C0 with NUL, DEL and C1 (U+0080 to U+009F).
     const auto isControl = [](unsigned value) {
         return value < 0x20 || (value >= 0x7F && value < 0xA0);
     };
-    const bool utf8 = IsValidUtf8(bytes);
+    const std::string text = AsUtf8(bytes);
     std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        // Read as Latin-1, a byte is its own code point.
-        const auto [length, value] =
-            utf8 ? SequenceAt(bytes, i) : Sequence{1, static_cast<unsigned char>(bytes[i])};
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [length, value] = SequenceAt(text, i);
         if (isControl(value) || IsBidiControl(value)) {
             out += mark;
-        } else if (utf8) {
-            out += bytes.substr(i, length);
         } else {
-            AppendUtf8(out, value);
+            out += text.substr(i, length);
         }
         i += length;
     }

@@ -17,6 +17,9 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // as one character).
 std::size_t CharacterCount(std::string_view text);
 
+// The text as UTF-8: valid UTF-8 as it is, anything else read as Latin-1.
+std::string AsUtf8(std::string_view bytes);
+
 // The text as it can be shown: valid UTF-8 as it is, anything else read as Latin-1, and every
 // control character (C0 with NUL, DEL, C1) and every bidirectional control (embeddings,
 // overrides, isolates, marks) replaced by the mark, so that nothing raw reaches the screen and

@@ -50,8 +50,9 @@ class CCliProcess {
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
-    // Context switches of all the process's threads so far, and how many threads it has.
-    std::pair<long, int> ContextSwitches() const {
+    // The times the process's threads have gone to sleep so far (each sleep ends in a wake-up;
+    // preemptions by other programs do not count), and how many threads it has.
+    std::pair<long, int> WakeUps() const {
         long switches = 0;
         int threads = 0;
         for (const auto& task :
@@ -59,7 +60,7 @@ class CCliProcess {
             std::ifstream status(task.path() / "status");
             ++threads;
             for (std::string line; std::getline(status, line);) {
-                if (line.find("ctxt_switches:") != std::string::npos) {
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
                     switches += std::strtol(line.c_str() + line.find(':') + 1, nullptr, 10);
                 }
             }
@@ -116,7 +117,8 @@ void BM_CliStopConnected(benchmark::State& state) {
 }
 BENCHMARK(BM_CliStopConnected)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Wake-ups per second (context switches of every thread) over 5 s, once the dialogue is quiet.
+// Wake-ups per second of every thread over 60 s, once the dialogue is quiet: an idle process
+// wakes less than once in 20 s, so a shorter window could not tell.
 void WakeUps(benchmark::State& state, std::vector<std::string> args, const char* ready) {
     for (auto _ : state) {
         CCliProcess cli(args);
@@ -125,10 +127,10 @@ void WakeUps(benchmark::State& state, std::vector<std::string> args, const char*
             return;
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        const auto [before, threads] = cli.ContextSwitches();
+        const auto [before, threads] = cli.WakeUps();
         const auto start = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        const auto after = cli.ContextSwitches().first;
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        const auto after = cli.WakeUps().first;
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         state.counters["wakeups_per_s"] = static_cast<double>(after - before) / seconds;

@@ -1,6 +1,7 @@
 // The traffic History at 1 000, 10 000, 100 000 and 1 000 000 records (bench/GeneratedHistory.h):
-// reading the file, what the read records cost in memory, a range of the window (its records and
-// totals), the chart's day sums over the whole History, and the append at a connection's end.
+// reading the file (and, at 10 000 000 records, too), what the read records and their orders
+// cost in memory, a range of the window (its records and totals), the chart's day sums over the
+// whole History, and the append at a connection's end.
 
 #include <benchmark/benchmark.h>
 
@@ -16,28 +17,35 @@ CTrafficIndex Read(std::int64_t records) {
     return ReadHistoryFile(GeneratedHistory(static_cast<std::uint64_t>(records)))->index;
 }
 
-// The whole file read in blocks and parsed, sorted and summed per day.
+// The whole file read in blocks and parsed, sorted, summed per day, and put in the order of
+// each column.
 void BM_Read(benchmark::State& state) {
     const auto file = GeneratedHistory(static_cast<std::uint64_t>(state.range(0)));
     std::size_t held = 0;
+    std::size_t orders = 0;
     std::size_t reserved = 0;
     for (auto _ : state) {
         const auto reading = ReadHistoryFile(file);
         const auto& index = reading->index;
         // What is written takes memory; room reserved and never written does not.
+        orders = 0;
+        for (std::size_t key = 0; key < kRecordKeys; ++key) {
+            orders += index.Order(static_cast<RecordKey>(key)).size() * sizeof(std::uint32_t);
+        }
         held = index.Records().size() * sizeof(TrafficRecord) +
-               index.Days().size() * sizeof(DayTraffic);
+               index.Days().size() * sizeof(DayTraffic) + orders;
         reserved = index.Records().capacity() * sizeof(TrafficRecord) +
                    index.Days().capacity() * sizeof(DayTraffic);
         benchmark::DoNotOptimize(index.Records().data());
     }
     state.counters["bytes_per_record"] = static_cast<double>(held) / state.range(0);
     state.counters["held_MiB"] = static_cast<double>(held) / 1048576.0;
+    state.counters["orders_MiB"] = static_cast<double>(orders) / 1048576.0;
     state.counters["reserved_MiB"] = static_cast<double>(reserved) / 1048576.0;
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }
-BENCHMARK(BM_Read)->Apply(HistorySizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)->Apply(HistorySizes)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 
 // A month's range moved by a day, as a step with the arrow keys moves it: its records (by
 // binary search) and its totals (from the day sums).
@@ -85,9 +93,9 @@ void BM_Append(benchmark::State& state) {
     std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
     CTrafficHistory history(copy);
     history.LoadTrafficHistory();
-    SYSTEMTIME end = GetLocalTime();
+    const FILETIME end = FileTimeOf(GetLocalTime());
     for (auto _ : state) {
-        history.AppendTrafficRecord(end, end, 1048576, 65536);
+        history.AppendRecord({end, end, 1048576, 65536});
     }
     std::filesystem::remove(copy);
 }

@@ -1,11 +1,12 @@
-// The modem worker: once per period it checks the dial-up connection, reports its statistics
-// while it is up, and gives the modem dialogue its poll step.
+// The modem worker: once per period, while there is something to watch, it checks the dial-up
+// connection, reports its statistics while it is up, and gives the modem dialogue its poll
+// step. With nothing to watch (no dial, no connection, no command under way, no polling) it
+// sleeps until something wakes it: an idle program does not wake up at all.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 
-#include "base/StopWait.h"
 #include "dialup/DialUp.h"
 #include "modem/DialUpState.h"
 #include "modem/Modem.h"
@@ -16,16 +17,23 @@ namespace {
 // Speeds are bytes per nominal period in whole seconds, so the period is at least one second.
 constexpr int kShortestPeriodMs = 1000;
 
-void ModemThreadProc(std::stop_token stop, CModem* modem) {
-    const int periodMs = std::max(modem->m_nPollPeriod, kShortestPeriodMs);
+}  // namespace
+
+void CModem::ModemThreadProc(std::stop_token stop) {
+    const int periodMs = std::max(m_nPollPeriod, kShortestPeriodMs);
     const std::uint64_t periodSeconds = static_cast<std::uint64_t>(periodMs / 1000);
     RasStatistics last;
     // The connection the readings belong to: a new one starts its reckoning from zero, as the
     // first connection of the thread does, so its first speed is not taken against the totals
     // of the one before.
     HRASCONN measured = kNoRasConn;
-    IModemEventTarget* window = modem->m_pOwnerWnd;
-    do {
+    IModemEventTarget* window = m_pOwnerWnd;
+    while (!stop.stop_requested()) {
+        {
+            // From here on, whatever comes up wakes the wait at the end of this tick.
+            std::lock_guard lock(m_workerMutex);
+            m_bWorkerWoken = false;
+        }
         if (GetRasConnectState() == RASCS_Connected) {
             const HRASCONN connection = g_hRasConn;
             if (connection != measured) {
@@ -37,29 +45,36 @@ void ModemThreadProc(std::stop_token stop, CModem* modem) {
             if (RasApi().GetConnectionStatistics(connection, &statistics) == 0) {
                 last = statistics;  // a failed reading reports the last one again
             }
-            const auto post = [&](int code, std::uint64_t value) {
-                window->PostModemEvent(code, static_cast<std::int64_t>(value));
-            };
             // Counters never run backwards within a connection; a backend that says otherwise
             // gives a speed of 0, not a wrapped one.
             const auto speed = [&](std::uint64_t now, std::uint64_t before) {
-                return now >= before ? (now - before) / periodSeconds : 0;
+                return static_cast<std::int64_t>(now >= before ? (now - before) / periodSeconds
+                                                               : 0);
             };
-            post(MODEM_EVENT_SEND_BYTES, last.bytesXmited);
-            post(MODEM_EVENT_RECV_BYTES, last.bytesRcved);
-            post(MODEM_EVENT_DURATION, last.connectDurationMs / 1000);
-            post(MODEM_EVENT_SEND_SPEED, speed(last.bytesXmited, previous.bytesXmited));
-            post(MODEM_EVENT_RECV_SPEED, speed(last.bytesRcved, previous.bytesRcved));
+            window->PostStatistics(
+                {.bytesSent = static_cast<std::int64_t>(last.bytesXmited),
+                 .bytesReceived = static_cast<std::int64_t>(last.bytesRcved),
+                 .durationSeconds = static_cast<std::int64_t>(last.connectDurationMs / 1000),
+                 .sendSpeed = speed(last.bytesXmited, previous.bytesXmited),
+                 .recvSpeed = speed(last.bytesRcved, previous.bytesRcved)});
         }
-        modem->Poll();
-    } while (!WaitForStop(stop, std::chrono::milliseconds(periodMs)));
+        Poll();
+        // The dial's notifier marks a connection up before it clears the dial, so reading the
+        // dial first sees one or the other.
+        const bool busy = g_bRasDialing || g_bRasConnected || NeedsPoll();
+        std::unique_lock lock(m_workerMutex);
+        if (busy) {
+            m_workerWake.wait_for(lock, stop, std::chrono::milliseconds(periodMs),
+                                  [] { return false; });
+        } else {
+            m_workerWake.wait(lock, stop, [this] { return m_bWorkerWoken; });
+        }
+    }
 }
-
-}  // namespace
 
 void CModem::StartWorker() {
     m_bWorkerStarted = true;
-    m_hWorkerThread = std::jthread([this](std::stop_token stop) { ModemThreadProc(stop, this); });
+    m_hWorkerThread = std::jthread([this](std::stop_token stop) { ModemThreadProc(stop); });
 }
 
 void CModem::StopWorker() {

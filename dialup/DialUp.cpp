@@ -139,7 +139,11 @@ void CModem::CreatePhonebookEntry() {
 
 bool CModem::Connect(const std::string& entryName, const std::string& userName,
                      const std::string& password) {
-    return DialEntry(entryName, userName, password);
+    if (!DialEntry(entryName, userName, password)) {
+        return false;
+    }
+    WakeWorker();  // it watches the dial and, once it is up, the connection
+    return true;
 }
 
 bool DialEntry(const std::string& entryName, const std::string& userName,

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
 
-    first.AppendTrafficRecord(TimeOf(data), TimeOf(data + 4), received, sent);
+    first.AppendRecord({FileTimeOf(TimeOf(data)), FileTimeOf(TimeOf(data + 4)), received, sent});
     CTrafficHistory again(file);
     again.LoadTrafficHistory();
     if (!SameRecords(again.Records(), first.Records()) || !DaysAddUp(first.Index())) {

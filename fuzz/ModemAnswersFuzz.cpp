@@ -26,6 +26,7 @@ namespace {
 class CDiscardingTarget : public IModemEventTarget {
   public:
     void PostModemEvent(int, std::int64_t) override {}
+    void PostStatistics(const ConnectionStatistics&) override {}
     void SendModemEvent(int, std::optional<std::string>, std::stop_token) override {}
     void PostRasDialEvent(unsigned, unsigned) override {}
 };

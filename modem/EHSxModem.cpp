@@ -68,13 +68,25 @@ bool CEHSxModem::Start(IModemEventTarget* pOwner) {
     return true;
 }
 
+void CEHSxModem::Stop() {
+    CModem::Stop();  // its stop ends a wait for the stored password, and the reader is gone
+    if (m_storedSettings.joinable()) {
+        m_storedSettings.join();
+    }
+}
+
 void CEHSxModem::Poll() {
     const int counter = g_nPollCounter.load();
-    if (m_bSignalPolling && counter == 0) {
+    if (SignalPolling() && counter == 0) {
         SendCommand("AT+CSQ\r\n");
     }
     g_nPollCounter = (counter + 1) % 5;
     AbandonOverdueCommand();
+}
+
+bool CEHSxModem::NeedsPoll() const {
+    // A command under way may have to be given up on.
+    return SignalPolling() || m_serial.HasCommands();
 }
 
 std::chrono::milliseconds CEHSxModem::LimitOf(const std::string& command) const {

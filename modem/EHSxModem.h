@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "modem/Modem.h"
 #include "stores/ApnSearch.h"
@@ -25,7 +26,9 @@ class CEHSxModem : public CModem {
     CEHSxModem(std::string portName, std::unique_ptr<ISerialPort> port);
 
     bool Start(IModemEventTarget* pOwner) override;
+    void Stop() override;
     void Poll() override;
+    bool NeedsPoll() const override;
     void OnResponseLine(const std::string& line) override;
 
     // Tries the next APN candidate of the network, or reports that none is left.
@@ -75,6 +78,12 @@ class CEHSxModem : public CModem {
     void SendField(const std::string& line, std::size_t n, int event);
     // Asks for the network in numeric form; the answer leads to the next APN candidate.
     void AskForNumericOperator();
+    // Settings that worked for this SIM: the module takes the stored APN and the window gets the
+    // settings once the keyring has given their password (thread m_storedSettings); without
+    // the password, or with an APN that cannot be sent safely, the search starts anew.
+    void UseStoredSettings(const std::string& iccid);
+    // Forgets the stored settings as working for this SIM and looks for an APN.
+    void SearchAnew(const std::string& iccid);
     // Hands APN, user name and password to the window, one after the other.
     void SendApnEvents(const std::string& apn, const std::string& user,
                        const std::string& password);
@@ -101,4 +110,9 @@ class CEHSxModem : public CModem {
     std::atomic<int> m_nPendingCodeEvent{0};
     std::atomic<bool> m_bCountAfterFinal{false};
     std::atomic<int> m_nCodeAttempts{-1};
+
+    // Waits for the stored password beside the dialogue (a keyring may take long to answer),
+    // so that the module's reports reach the window meanwhile. Started by the reader at the
+    // ICCID, at most once; joined by Stop.
+    std::jthread m_storedSettings;
 };

@@ -222,18 +222,37 @@ void CEHSxModem::OnIccid(const std::string& line) {
     // Without the blank after the colon: older versions stored it, so stored values are
     // compared without theirs too.
     const std::string iccid = Trimmed(*field);
-    IProfile& profile = AppProfile();
-    if (profile.GetProfileInt(kSectionApn, kValuePass) == 1) {
-        const std::string storedIccid = Trimmed(profile.GetProfileString(kSectionApn, kValueCcid));
-        const std::string apn = profile.GetProfileString(kSectionApn, kValueApn);
-        // Settings whose password is not known (no keyring answered) or that cannot be sent to
-        // the module safely do not count as working.
-        const auto password = storedIccid == iccid ? LoadStoredPassword(StopToken()) : std::nullopt;
-        if (password && ApplyApn(apn)) {
-            SendApnEvents(apn, profile.GetProfileString(kSectionApn, kValueUser), *password);
-            return;
-        }
+    if (m_storedSettings.joinable()) {
+        return;  // a repeated report: the stored settings are in use already
     }
+    SendEvent(MODEM_EVENT_ICCID, iccid);
+    IProfile& profile = AppProfile();
+    if (profile.GetProfileInt(kSectionApn, kValuePass) == 1 &&
+        Trimmed(profile.GetProfileString(kSectionApn, kValueCcid)) == iccid) {
+        m_storedSettings = std::jthread([this, iccid] { UseStoredSettings(iccid); });
+        return;
+    }
+    SearchAnew(iccid);
+}
+
+void CEHSxModem::UseStoredSettings(const std::string& iccid) {
+    const auto password = LoadStoredPassword(StopToken());
+    if (StopToken().stop_requested()) {
+        return;
+    }
+    IProfile& profile = AppProfile();
+    const std::string apn = profile.GetProfileString(kSectionApn, kValueApn);
+    // Settings whose password is not known (no keyring answered) or that cannot be sent to the
+    // module safely do not count as working.
+    if (password && ApplyApn(apn)) {
+        SendApnEvents(apn, profile.GetProfileString(kSectionApn, kValueUser), *password);
+        return;
+    }
+    SearchAnew(iccid);
+}
+
+void CEHSxModem::SearchAnew(const std::string& iccid) {
+    IProfile& profile = AppProfile();
     profile.WriteProfileInt(kSectionApn, kValuePass, 0);
     profile.WriteProfileString(kSectionApn, kValueCcid, iccid);
     AskForNumericOperator();

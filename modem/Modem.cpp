@@ -56,11 +56,19 @@ void CModem::ProcessData(const char* data, int count) {
 }
 
 bool CModem::SendCommand(std::string command) {
-    return m_serial.QueueCommand(std::move(command));
+    if (!m_serial.QueueCommand(std::move(command))) {
+        return false;
+    }
+    WakeWorker();
+    return true;
 }
 
 bool CModem::SendCommandOnce(std::string command) {
-    return m_serial.QueueCommandOnce(std::move(command));
+    if (!m_serial.QueueCommandOnce(std::move(command))) {
+        return false;
+    }
+    WakeWorker();
+    return true;
 }
 
 void CModem::ClearCommands() {
@@ -80,6 +88,21 @@ bool CModem::ApplyApn(const std::string& apn) {
     SendCommand(*context);
     SendCommand("AT+COPS=0\r\n");
     return true;
+}
+
+void CModem::SetSignalPolling(bool on) {
+    m_bSignalPolling = on ? 1 : 0;
+    if (on) {
+        WakeWorker();
+    }
+}
+
+void CModem::WakeWorker() {
+    std::lock_guard lock(m_workerMutex);
+    if (!m_bWorkerWoken) {
+        m_bWorkerWoken = true;
+        m_workerWake.notify_all();
+    }
 }
 
 void CModem::Stop() {

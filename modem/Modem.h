@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -34,9 +36,13 @@ class CModem : public ISerialReceiver {
     virtual void Stop();
     // One step per worker tick.
     virtual void Poll() {}
+    // Whether the next tick's step has work (commands under way, the signal polled). With none,
+    // and no dial or connection to watch, the worker sleeps until something wakes it.
+    virtual bool NeedsPoll() const { return false; }
     virtual void ProcessData(const char* data, int count);
     virtual void OnResponseLine(const std::string& line) = 0;
-    // Queues a complete command line (with CR LF). False when the command is refused.
+    // Queues a complete command line (with CR LF) and wakes the worker, which gives up on it
+    // when the module does not answer. False when the command is refused.
     virtual bool SendCommand(std::string command);
     // For follow-up queries that bursts of reports ask for: not queued again while the same
     // command still waits unwritten.
@@ -48,18 +54,23 @@ class CModem : public ISerialReceiver {
     // that cannot go into the command safely (quotes, control characters, over 101 characters).
     bool ApplyApn(const std::string& apn);
 
-    // Dial-up through the RAS contract.
+    // Dial-up through the RAS contract. A dial wakes the worker, which watches the dial and the
+    // connection.
     void CreatePhonebookEntry();
     bool Connect(const std::string& entryName, const std::string& userName,
                  const std::string& password);
     bool HangUp();
+
+    // The signal request of the poll step (every fifth tick), switched by the window; switching
+    // it on wakes the worker.
+    void SetSignalPolling(bool on);
+    bool SignalPolling() const { return m_bSignalPolling != 0; }
 
     std::string m_strDeviceName;
     std::string m_strSimPin;
     // The PUK and the new PIN for a blocked SIM, sent at the start in place of the PIN.
     std::string m_strSimPuk;
     std::string m_strNewPin;
-    std::atomic<int> m_bSignalPolling{0};
     int m_nPollPeriod = 1000;
     std::string m_strPortName;
     bool m_bPortInUse = false;
@@ -74,9 +85,14 @@ class CModem : public ISerialReceiver {
     std::stop_token StopToken() const { return m_stopSource.get_token(); }
     // The worker thread of the connection monitor; the last step of a successful start.
     void StartWorker();
+    // Work has come up for the worker (a command queued, polling switched on, a dial): a worker
+    // that sleeps for want of work takes its next tick at once. Any thread.
+    void WakeWorker();
 
   private:
     void StopWorker();
+    // The worker's loop (dialup/ConnectionMonitor.cpp).
+    void ModemThreadProc(std::stop_token stop);
 
     // The start of a line whose end has not arrived yet (reader thread only).
     std::string m_partialLine;
@@ -84,5 +100,10 @@ class CModem : public ISerialReceiver {
     bool m_bDroppingLine = false;
     // Requested first by Stop: releases a reader that waits inside a sent event.
     std::stop_source m_stopSource;
+    std::atomic<int> m_bSignalPolling{0};
+    // Set by WakeWorker, cleared by the worker at the start of each tick.
+    std::mutex m_workerMutex;
+    std::condition_variable_any m_workerWake;
+    bool m_bWorkerWoken = false;
     std::jthread m_hWorkerThread;
 };

@@ -8,11 +8,11 @@ struct EventInfo {
 };
 
 constexpr EventInfo kEvents[] = {
-    {"MODEM_EVENT_DURATION", ModemEventForm::Posted},
-    {"MODEM_EVENT_SEND_SPEED", ModemEventForm::Posted},
-    {"MODEM_EVENT_RECV_SPEED", ModemEventForm::Posted},
-    {"MODEM_EVENT_RECV_BYTES", ModemEventForm::Posted},
-    {"MODEM_EVENT_SEND_BYTES", ModemEventForm::Posted},
+    {"MODEM_EVENT_STATISTICS", ModemEventForm::PostedStatistics},
+    {nullptr, ModemEventForm::Unused},
+    {nullptr, ModemEventForm::Unused},
+    {nullptr, ModemEventForm::Unused},
+    {nullptr, ModemEventForm::Unused},
     {"MODEM_EVENT_NETWORK_TYPE", ModemEventForm::Posted},
     {"MODEM_EVENT_SIGNAL_LEVEL", ModemEventForm::Posted},
     {"MODEM_EVENT_OPERATOR", ModemEventForm::SentText},
@@ -33,6 +33,7 @@ constexpr EventInfo kEvents[] = {
     {"MODEM_EVENT_RADIO_OFF", ModemEventForm::SentEmpty},
     {"MODEM_EVENT_CODE_ATTEMPTS", ModemEventForm::Posted},
     {"MODEM_EVENT_PUK_REQUIRED", ModemEventForm::SentEmpty},
+    {"MODEM_EVENT_ICCID", ModemEventForm::SentText},
 };
 
 constexpr int kEventCount = static_cast<int>(sizeof(kEvents) / sizeof(kEvents[0]));
@@ -45,4 +46,12 @@ ModemEventForm GetModemEventForm(int code) {
 
 const char* GetModemEventName(int code) {
     return code >= 0 && code < kEventCount ? kEvents[code].name : nullptr;
+}
+
+std::array<NamedFigure, 5> NamedFigures(const ConnectionStatistics& statistics) {
+    return {{{"MODEM_EVENT_SEND_BYTES", statistics.bytesSent},
+             {"MODEM_EVENT_RECV_BYTES", statistics.bytesReceived},
+             {"MODEM_EVENT_DURATION", statistics.durationSeconds},
+             {"MODEM_EVENT_SEND_SPEED", statistics.sendSpeed},
+             {"MODEM_EVENT_RECV_SPEED", statistics.recvSpeed}}};
 }

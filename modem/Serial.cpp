@@ -99,6 +99,11 @@ void CSerial::ClearQueue() {
     m_outstanding.reset();
 }
 
+bool CSerial::HasCommands() const {
+    std::lock_guard lock(m_csQueue);
+    return !m_commands.empty();
+}
+
 std::optional<CSerial::Outstanding> CSerial::OutstandingCommand() const {
     std::lock_guard lock(m_csQueue);
     return m_outstanding;

@@ -42,6 +42,9 @@ class CSerial {
     // Drops every queued command without waking the writer.
     void ClearQueue();
 
+    // True while a command is queued or waits for its answer.
+    bool HasCommands() const;
+
     // The command most recently written, until the response handler clears it.
     std::string LastCommand() const;
     void ClearLastCommand();

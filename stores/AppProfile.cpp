@@ -12,12 +12,16 @@ std::unique_ptr<CPasswordKeeper> g_keeper;
 
 }  // namespace
 
-void InstallAppProfile(IProfile* profile, IPasswordVault* vault) {
+bool InstallAppProfile(IProfile* profile, IPasswordVault* vault) {
+    if (profile != nullptr && g_profile != nullptr && g_profile != profile) {
+        return false;
+    }
     g_keeper.reset();
     g_profile = profile;
     if (vault != nullptr) {
         g_keeper = std::make_unique<CPasswordKeeper>(*vault);
     }
+    return true;
 }
 
 IProfile& AppProfile() {

@@ -8,8 +8,10 @@
 #include "stores/Profile.h"
 
 // The process's settings store, installed once at start-up before any modem object exists;
-// installing starts reading the vault (null, null takes the store down again).
-void InstallAppProfile(IProfile* profile, IPasswordVault* vault);
+// installing starts reading the vault (null, null takes the store down again). The modem's
+// threads read it without a lock: another store is refused (false, nothing changed) while one
+// is installed, as it would change under their feet.
+bool InstallAppProfile(IProfile* profile, IPasswordVault* vault);
 IProfile& AppProfile();
 
 // The APN password. It is never written in the clear: it goes to the vault, and a clear copy

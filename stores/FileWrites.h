@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-// Writes that leave a file whole whatever happens to the disk or the program. The platform's
-// adapter (stores/posix/) implements them.
+// Writes that leave a file whole whatever happens to the disk or the program, and reads of the
+// stores' own small files that nothing else in their folder can hold up. The platform's adapters
+// (stores/posix/, stores/win32/) implement them.
 
 // What tells one state of a file from another: its size and modification time.
 struct FileStamp {
@@ -58,6 +59,13 @@ class CReplacedFile {
 
 // Every file in the folder whose name ends with the suffix and that no running program holds
 // as a CReplacedFile: its text is handed to take, and the file removed when take says so.
-// Temporary files that a program killed in the middle of a replacement left are removed.
+// Temporary files that a program killed in the middle of a replacement left are removed. Only
+// regular files of the user's own of at most maxSize bytes are ours: anything else so named (a
+// FIFO, a device, a link, a larger file) is passed by without a read, and never waited for.
 void TakeLeftoverFiles(const std::filesystem::path& folder, std::string_view suffix,
+                       std::uint64_t maxSize,
                        const std::function<bool(const std::string& text)>& take);
+
+// The last bytes of a regular file, at most that many; empty when there is no such file (a
+// FIFO or a device is neither waited for nor read).
+std::string ReadFileTail(const std::filesystem::path& file, std::uint64_t bytes);

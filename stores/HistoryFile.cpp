@@ -132,6 +132,19 @@ std::vector<TrafficRecord> CHistoryParser::Finish() {
     return std::exchange(m_records, {});
 }
 
+std::vector<TrafficRecord> ReadHistoryTail(const std::filesystem::path& file, std::uint64_t bytes) {
+    // One byte more tells whether the first line begins in the tail or before it.
+    const std::string tail = ReadFileTail(file, bytes + 1);
+    std::string_view whole(tail);
+    if (tail.size() > bytes) {
+        const auto lineEnd = whole.find('\n');
+        whole.remove_prefix(lineEnd == std::string_view::npos ? whole.size() : lineEnd + 1);
+    }
+    CHistoryParser parser;
+    parser.Feed(whole);
+    return parser.Finish();
+}
+
 std::optional<HistoryReading> ReadHistoryFile(const std::filesystem::path& file,
                                               std::stop_token stop) {
     HistoryReading reading;
@@ -161,6 +174,9 @@ std::optional<HistoryReading> ReadHistoryFile(const std::filesystem::path& file,
         read += got;
     }
     reading.stamp->size = read;
-    reading.index = CTrafficIndex(parser.Finish());
+    reading.index = CTrafficIndex(parser.Finish(), stop);
+    if (stop.stop_requested()) {
+        return std::nullopt;
+    }
     return reading;
 }

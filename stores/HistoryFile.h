@@ -45,7 +45,11 @@ struct HistoryReading {
     std::optional<FileStamp> stamp;  // of the file as read; nothing when there was none
 };
 
-// Reads the whole file in large blocks (on any thread). A missing file reads as empty; a stop
-// request ends the reading early, with nothing.
+// The records of the file's last bytes, at most that many, in the file's order; a line that the
+// tail's beginning cuts is left out. Never waits on something else so named (a FIFO).
+std::vector<TrafficRecord> ReadHistoryTail(const std::filesystem::path& file, std::uint64_t bytes);
+
+// Reads the whole file in large blocks and indexes it, its orders included (on any thread). A
+// missing file reads as empty; a stop request ends the reading early, with nothing.
 std::optional<HistoryReading> ReadHistoryFile(const std::filesystem::path& file,
                                               std::stop_token stop = {});

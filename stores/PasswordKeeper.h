@@ -1,8 +1,7 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -18,8 +17,9 @@ class CPasswordKeeper {
   public:
     // Starts reading the vault.
     explicit CPasswordKeeper(IPasswordVault& vault);
-    // Ends within kLastSaveGrace whatever the vault does: a save not yet done by then is
-    // cancelled.
+    // Ends within kLastSaveGrace + kEndBound whatever the vault does: a save not yet done after
+    // the grace is stopped, and a vault call that does not end at the stop within kEndBound is
+    // left behind with its thread (it never returns to this keeper), never waited for.
     ~CPasswordKeeper();
     CPasswordKeeper(const CPasswordKeeper&) = delete;
     CPasswordKeeper& operator=(const CPasswordKeeper&) = delete;
@@ -32,16 +32,13 @@ class CPasswordKeeper {
     void Save(const std::string& password);
 
     static constexpr std::chrono::milliseconds kLastSaveGrace{250};
+    static constexpr std::chrono::milliseconds kEndBound{2000};
 
   private:
-    void Run(std::stop_token stop);
+    struct State;
+    // The thread: it holds its own share of the state, which outlives a keeper that left it.
+    static void Run(const std::shared_ptr<State>& state, IPasswordVault& vault);
 
-    IPasswordVault& m_vault;
-    std::mutex m_mutex;
-    std::condition_variable_any m_changed;
-    bool m_bRead = false;  // the start's reading has ended, one way or another
-    std::optional<std::string> m_password;
-    std::optional<std::string> m_toStore;
-    bool m_bStoring = false;
-    std::jthread m_thread;  // last: started once the fields above exist
+    std::shared_ptr<State> m_state;
+    std::thread m_thread;
 };

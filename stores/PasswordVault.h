@@ -10,7 +10,8 @@ class IPasswordVault {
   public:
     enum class Result { Ok, NotFound, Unavailable };
     virtual ~IPasswordVault() = default;
-    // A request on stop ends the call at once as Unavailable.
+    // A request on stop ends the call at once as Unavailable (a call that does not end is left
+    // behind by CPasswordKeeper's end).
     virtual Result Load(std::string* password, std::stop_token stop) = 0;
     virtual Result Store(const std::string& password, std::stop_token stop) = 0;
 };

@@ -33,17 +33,11 @@ void CTrafficHistory::Install(HistoryReading reading) {
         }
     }
     m_loaded = true;
-    Changed();
+    Changed(Change::Records);
 }
 
 bool CTrafficHistory::FileChanged() const {
     return !m_loaded || StampOf(m_file) != m_expected;
-}
-
-bool CTrafficHistory::AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end,
-                                          std::uint64_t received, std::uint64_t sent) {
-    // An invalid time is kept as zero.
-    return AppendRecord({FileTimeOf(start), FileTimeOf(end), received, sent});
 }
 
 bool CTrafficHistory::AppendRecord(const TrafficRecord& record) {
@@ -56,7 +50,7 @@ bool CTrafficHistory::AppendRecord(const TrafficRecord& record) {
         m_expected = appended->after;  // the file is still the reading plus our own lines
     }
     m_index.Add(record);
-    Changed();
+    Changed(Change::Records);
     return appended.has_value();
 }
 
@@ -64,7 +58,12 @@ bool CTrafficHistory::Continues(const Appended& appended) const {
     return m_expected ? appended.before == *m_expected : appended.before.size == 0;
 }
 
-int CTrafficHistory::Listen(std::function<void()> listener) {
+void CTrafficHistory::SetRunning(const std::optional<TrafficRecord>& running) {
+    m_running = running;
+    Changed(Change::Running);
+}
+
+int CTrafficHistory::Listen(std::function<void(Change)> listener) {
     m_listeners.emplace(m_nextListener, std::move(listener));
     return m_nextListener++;
 }
@@ -73,9 +72,9 @@ void CTrafficHistory::StopListening(int id) {
     m_listeners.erase(id);
 }
 
-void CTrafficHistory::Changed() {
+void CTrafficHistory::Changed(Change change) {
     for (const auto& [id, listener] : m_listeners) {
-        listener();
+        listener(change);
     }
 }
 

@@ -35,9 +35,8 @@ class CTrafficHistory {
     // Adds the record to the list and, in one write, to the end of the file. Nothing already in
     // the file is lost: a last line without a line break is ended first. A record that the file
     // cannot take (no folder, a full disk) leaves the file as it was and stays in the list only;
-    // the user is told once (UserNotice::HistoryNotWritten). True when the file took it.
-    bool AppendTrafficRecord(const SYSTEMTIME& start, const SYSTEMTIME& end, std::uint64_t received,
-                             std::uint64_t sent);
+    // the user is told once (UserNotice::HistoryNotWritten). True when the file took it. A
+    // connection's record comes through its journal (CRunningConnection).
     bool AppendRecord(const TrafficRecord& record);
 
     // The records read and added, by start, with their day sums.
@@ -45,12 +44,20 @@ class CTrafficHistory {
     const std::vector<TrafficRecord>& Records() const { return m_index.Records(); }
     const std::filesystem::path& File() const { return m_file; }
 
-    // Called after every change of the records; the number is for StopListening.
-    int Listen(std::function<void()> listener);
+    // The connection that is up, as its record would read if it ended now (its end: the time of
+    // its latest totals); nothing while none is up. For the History window, which shows it beside
+    // the records; it goes to the file only as a record, when it ends.
+    void SetRunning(const std::optional<TrafficRecord>& running);
+    const std::optional<TrafficRecord>& Running() const { return m_running; }
+
+    // What changed: the records, or only the running connection.
+    enum class Change { Records, Running };
+    // Called after every change; the number is for StopListening.
+    int Listen(std::function<void(Change)> listener);
     void StopListening(int id);
 
   private:
-    void Changed();
+    void Changed(Change change);
     // Whether the append went onto the file as expected (no other program wrote in between).
     bool Continues(const Appended& appended) const;
 
@@ -67,7 +74,8 @@ class CTrafficHistory {
     std::optional<FileStamp> m_expected;
     // This run's records that no reading has covered yet.
     std::vector<Added> m_added;
-    std::map<int, std::function<void()>> m_listeners;
+    std::optional<TrafficRecord> m_running;
+    std::map<int, std::function<void(Change)>> m_listeners;
     int m_nextListener = 0;
 };
 

@@ -8,42 +8,13 @@
 #include "modem/ModemEvents.h"
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"
+#include "stores/TrafficHistory.h"
 #include "ui/ControlIds.h"
+#include "ui/ModemTexts.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/StatisticsText.h"
 
 namespace {
-
-// The status text of each progress state; nullptr leaves the status as it is.
-const char* ProgressText(unsigned state) {
-    switch (state) {
-        case RASCS_OpenPort:
-            return "Opening port";
-        case RASCS_PortOpened:
-            return "Port opened";
-        case RASCS_ConnectDevice:
-            return "Connecting";
-        case RASCS_DeviceConnected:
-            return "Device connected";
-        case RASCS_AllDevicesConnected:
-            return "Link established";
-        case RASCS_Authenticate:
-            return "Authenticating";
-        case RASCS_AuthNotify:
-            return "Authenticated";
-        case RASCS_AuthRetry:
-        case RASCS_RetryAuthentication:
-            return "Retry authentication";
-        case RASCS_AuthLinkSpeed:
-            return "Link-speed calculation starting";
-        case RASCS_AuthAck:
-            return "Authentication acknowledged.";
-        case RASCS_Authenticated:
-            return "Authenticated";
-        default:
-            return nullptr;
-    }
-}
 
 bool StoredSettingsWork() {
     return AppProfile().GetProfileInt(kSectionApn, kValuePass) == 1;
@@ -122,7 +93,7 @@ void CMyUmbrixDlg::AutoConnect() {
         m_view.SetText(IDC_CONNECT, "Disconnect");
         SetStatus("Waiting");
         m_nConnectState = CONNSTATE_WAIT_SIGNAL;
-        m_pModem->m_bSignalPolling = 1;
+        m_pModem->SetSignalPolling(true);
         RestartReconnectTimer();
     }
 }
@@ -158,12 +129,8 @@ void CMyUmbrixDlg::ShowConnected(const RasStatistics& totalsBefore) {
     m_view.SetText(IDC_CONNECT, "Disconnect");
     SetStatus("Connected");
     m_view.EnableControl(IDC_CONNECT, true);
-    m_stConnectStart = GetLocalTime();
-    m_dwBytesReceived = 0;
-    m_dwBytesSent = 0;
-    m_totalsBefore = totalsBefore;
-    m_bConnectionOpen = true;
-    m_journal.Begin(m_stConnectStart);
+    m_connection.Open(GetLocalTime(), totalsBefore.bytesRcved, totalsBefore.bytesXmited);
+    ShowRunningConnection();
 }
 
 void CMyUmbrixDlg::SaveWorkingApn() {
@@ -215,50 +182,67 @@ void CMyUmbrixDlg::ShowRasError(unsigned error) {
 }
 
 void CMyUmbrixDlg::EndTrafficRecord() {
-    if (!m_bConnectionOpen) {
+    if (!m_connection.IsOpen()) {
         return;
     }
-    m_bConnectionOpen = false;
     // No speed is left standing from a connection that is gone.
-    m_view.SetText(IDC_RECV_SPEED, kNoSpeed);
-    m_view.SetText(IDC_SEND_SPEED, kNoSpeed);
-    m_stConnectEnd = GetLocalTime();
-    m_journal.Record(m_stConnectStart, m_stConnectEnd, m_dwBytesReceived, m_dwBytesSent);
+    m_shownStatistics.recvSpeed.reset();
+    m_shownStatistics.sendSpeed.reset();
+    m_bStatisticsBehind = true;
+    ShowStatistics();
+    m_connection.End(GetLocalTime());
+    ShowRunningConnection();  // none: its record takes its place
 }
 
-bool CMyUmbrixDlg::OnStatistics(int code, std::int64_t value) {
-    switch (code) {
-        case MODEM_EVENT_DURATION:
-            m_view.SetText(IDC_DURATION, FormatDuration(value));
-            break;
-        case MODEM_EVENT_RECV_SPEED:
-        case MODEM_EVENT_SEND_SPEED:
-            // A tick of the monitor that was under way when the connection ended shows nothing.
-            if (m_bConnectionOpen) {
-                m_view.SetText(code == MODEM_EVENT_RECV_SPEED ? IDC_RECV_SPEED : IDC_SEND_SPEED,
-                               FormatSpeed(value));
-            }
-            break;
-        case MODEM_EVENT_RECV_BYTES:
-        case MODEM_EVENT_SEND_BYTES:
-            // A negative total changes neither the text nor the total kept for the record, which
-            // counts from the connection's start in this run.
-            if (const auto text = FormatMegabytes(value)) {
-                const bool received = code == MODEM_EVENT_RECV_BYTES;
-                m_view.SetText(received ? IDC_RECEIVED : IDC_SENT, *text);
-                const auto total = static_cast<std::uint64_t>(value);
-                const std::uint64_t before =
-                    received ? m_totalsBefore.bytesRcved : m_totalsBefore.bytesXmited;
-                (received ? m_dwBytesReceived : m_dwBytesSent) = total >= before ? total - before : 0;
-                if (m_bConnectionOpen) {
-                    m_journal.Update(m_dwBytesReceived, m_dwBytesSent);
-                }
-            }
-            break;
-        default:
-            return false;
+void CMyUmbrixDlg::ShowRunningConnection() {
+    GetTrafficHistory().SetRunning(m_connection.SoFar(GetLocalTime()));
+}
+
+void CMyUmbrixDlg::OnStatistics(const ConnectionStatistics& statistics) {
+    ShownStatistics& shown = m_shownStatistics;
+    shown.duration = statistics.durationSeconds;
+    // A tick of the monitor that was under way when the connection ended shows no speed.
+    if (m_connection.IsOpen()) {
+        shown.recvSpeed = statistics.recvSpeed;
+        shown.sendSpeed = statistics.sendSpeed;
     }
-    return true;
+    // A negative total changes neither the text nor the total kept for the record.
+    bool totals = false;
+    if (statistics.bytesReceived >= 0) {
+        shown.received = statistics.bytesReceived;
+        m_connection.SetReceived(static_cast<std::uint64_t>(statistics.bytesReceived));
+        totals = true;
+    }
+    if (statistics.bytesSent >= 0) {
+        shown.sent = statistics.bytesSent;
+        m_connection.SetSent(static_cast<std::uint64_t>(statistics.bytesSent));
+        totals = true;
+    }
+    if (totals && m_connection.IsOpen()) {
+        ShowRunningConnection();
+    }
+    m_bStatisticsBehind = true;
+    ShowStatistics();
+}
+
+void CMyUmbrixDlg::ShowStatistics() {
+    if (!m_bStatisticsBehind || !m_view.IsWindowShown() || m_view.IsMinimized()) {
+        return;
+    }
+    m_bStatisticsBehind = false;
+    const ShownStatistics& shown = m_shownStatistics;
+    if (shown.duration) {
+        m_view.SetText(IDC_DURATION, FormatDuration(*shown.duration));
+    }
+    m_view.SetText(IDC_RECV_SPEED, shown.recvSpeed ? FormatSpeed(*shown.recvSpeed) : kNoSpeed);
+    m_view.SetText(IDC_SEND_SPEED, shown.sendSpeed ? FormatSpeed(*shown.sendSpeed) : kNoSpeed);
+    const auto showTotal = [this](int id, const std::optional<std::int64_t>& total) {
+        if (total) {
+            m_view.SetText(id, *FormatMegabytes(*total));  // only totals of 0 and more are kept
+        }
+    };
+    showTotal(IDC_RECEIVED, shown.received);
+    showTotal(IDC_SENT, shown.sent);
 }
 
 void CMyUmbrixDlg::OnBnClickedApply() {

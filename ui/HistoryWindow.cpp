@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
-#include <numeric>
 
 #include "stores/HistoryFile.h"
 #include "stores/TrafficHistory.h"
@@ -42,12 +42,6 @@ std::string Stamp(const FILETIME& time) {
            TwoDigits(second % 60);
 }
 
-// Whole seconds; negative for a record whose end lies before its start (a clock set back).
-std::int64_t Seconds(const TrafficRecord& record) {
-    return static_cast<std::int64_t>(FileTimeTicks(record.ftEnd) / kTicksPerSecond) -
-           static_cast<std::int64_t>(FileTimeTicks(record.ftStart) / kTicksPerSecond);
-}
-
 double InMegabytes(std::uint64_t bytes) {
     return static_cast<double>(bytes) / 1048576.0;
 }
@@ -55,6 +49,21 @@ double InMegabytes(std::uint64_t bytes) {
 std::string MegabytesText(std::uint64_t bytes) {
     const auto clamped = static_cast<std::int64_t>(std::min<std::uint64_t>(bytes, INT64_MAX));
     return FormatMegabytes(clamped).value_or("");
+}
+
+// "%.2f" in the largest of MB, GB and TB (of 1024) that leaves at least "1.00": 1023.999 MB
+// reads "1.00 GB", not "1024.00 MB".
+std::string TrafficText(std::uint64_t bytes) {
+    static const char* const kUnits[] = {"MB", "GB", "TB"};
+    double amount = InMegabytes(bytes);
+    std::size_t unit = 0;
+    while (unit + 1 < std::size(kUnits) && amount >= 1024 - 0.005) {
+        amount /= 1024;
+        ++unit;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %s", amount, kUnits[unit]);
+    return text;
 }
 
 CalendarDay FirstOfMonth(const CalendarDay& day) {
@@ -85,6 +94,62 @@ void RoundAxis(double highest, HistoryChart& chart) {
     chart.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
 }
 
+const char* MonthName(unsigned month) {
+    static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return kNames[(month - 1) % 12];
+}
+
+unsigned DaysInMonth(const CalendarDay& day) {
+    return static_cast<unsigned>(std::chrono::year_month_day_last{
+        std::chrono::year{day.year} / std::chrono::month{day.month} / std::chrono::last}
+                                     .day());
+}
+
+enum class Step { Day, Month, Year };
+
+// Every n-th bar of the calendar carries a label, n the first of its steps that leaves at most
+// kMostLabels (a day of the month, a month, a year that is a multiple of n), so that two labels
+// stand at least n bars apart.
+int LabelEvery(Step step, std::size_t bars) {
+    static const std::vector<int> kDays = {1, 2, 3, 5, 10, 15};
+    static const std::vector<int> kMonths = {1, 2, 3, 4, 6, 12};
+    static const std::vector<int> kYears = {1,   2,   5,    10,   20,   50,   100,
+                                            200, 500, 1000, 2000, 5000, 10000};
+    const std::vector<int>& steps = step == Step::Day     ? kDays
+                                    : step == Step::Month ? kMonths
+                                                          : kYears;
+    for (const int every : steps) {
+        if ((bars + static_cast<std::size_t>(every) - 1) / static_cast<std::size_t>(every) <=
+            static_cast<std::size_t>(HistoryChart::kMostLabels)) {
+            return every;
+        }
+    }
+    return steps.back();
+}
+
+// The label of the bar that begins on date; empty for a bar without one.
+std::string BarLabel(Step step, const CalendarDay& date, int every) {
+    const auto n = static_cast<unsigned>(every);
+    switch (step) {
+        case Step::Day:
+            if (date.day == 1) {
+                return MonthName(date.month);
+            }
+            // The last labels of a month leave room for the next month's first.
+            return (date.day - 1) % n == 0 && date.day + n <= DaysInMonth(date) + 1
+                       ? std::to_string(date.day)
+                       : std::string();
+        case Step::Month:
+            if ((date.month - 1) % n != 0) {
+                return {};
+            }
+            return date.month == 1 ? YearText(date.year) : MonthName(date.month);
+        default:
+            return date.year % every == 0 ? YearText(date.year) : std::string();
+    }
+}
+
 }  // namespace
 
 std::uint32_t DayNumberOf(const CalendarDay& day) {
@@ -108,15 +173,21 @@ int HistoryChart::Ticks() const {
     return static_cast<int>(std::lround(max / step)) + 1;
 }
 
-CHistoryWindow::CHistoryWindow(std::function<void()> wake, std::function<void()> changed)
+CHistoryWindow::CHistoryWindow(std::function<void()> wake, std::function<void(Change)> changed)
     : m_wake(std::move(wake)),
       m_changed(std::move(changed)),
       m_history(SharedTrafficHistory()),
       m_from(Today()),
       m_to(m_from) {
-    m_listener = m_history->Listen([this] {
-        if (!m_bLoading) {
-            Refresh();  // a reading that comes in is shown by OnReadingDone
+    m_listener = m_history->Listen([this](CTrafficHistory::Change change) {
+        if (m_bInstalling) {
+            return;
+        }
+        if (change == CTrafficHistory::Change::Running) {
+            Summarise();
+            m_changed(Change::Summary);
+        } else {
+            Refresh();  // the rows stand on the index, which has just changed
         }
     });
     if (!m_history->Loaded()) {
@@ -159,8 +230,10 @@ void CHistoryWindow::OnReadingDone() {
     if (!reading) {
         return;
     }
-    m_history->Install(std::move(*reading));
     m_bLoading = false;
+    m_bInstalling = true;  // shown once, below
+    m_history->Install(std::move(*reading));
+    m_bInstalling = false;
     if (m_bSpanAll) {
         m_bSpanAll = false;
         SpanAll();
@@ -172,7 +245,7 @@ void CHistoryWindow::OnReadingDone() {
 void CHistoryWindow::OnActivated() {
     if (!m_bLoading && m_history->FileChanged()) {
         StartReading();
-        m_changed();
+        m_changed(Change::Summary);  // "Loading…"
     }
 }
 
@@ -205,18 +278,26 @@ void CHistoryWindow::SetRange(const CalendarDay& from, const CalendarDay& to) {
 }
 
 void CHistoryWindow::Refresh() {
-    const std::uint32_t from = DayNumberOf(m_from);
-    const std::uint32_t to = DayNumberOf(m_to);
-    const CTrafficIndex& index = m_history->Index();
-    const auto [first, last] = index.RecordsOfDays(from, to);
+    const auto [first, last] =
+        m_history->Index().RecordsOfDays(DayNumberOf(m_from), DayNumberOf(m_to));
     m_first = first;
     m_count = last - first;
     Order();
-    const DayTraffic totals = index.Totals(from, to);
-    m_totalDownloaded = "Total Downloaded : " + MegabytesText(totals.received);
-    m_totalUploaded = "Total Uploaded : " + MegabytesText(totals.sent);
+    Summarise();
+    m_changed(Change::Rows);
+}
+
+void CHistoryWindow::Summarise() {
+    const std::uint32_t from = DayNumberOf(m_from);
+    const std::uint32_t to = DayNumberOf(m_to);
+    const std::optional<TrafficRecord>& running = m_history->Running();
+    m_bRunningShown = running && DayOf(running->ftStart) >= from && DayOf(running->ftStart) <= to;
+    const DayTraffic totals = m_history->Index().Totals(from, to);
+    const std::uint64_t received = totals.received + (m_bRunningShown ? running->dwReceived : 0);
+    const std::uint64_t sent = totals.sent + (m_bRunningShown ? running->dwSent : 0);
+    m_totalDownloaded = "Total Downloaded : " + TrafficText(received);
+    m_totalUploaded = "Total Uploaded : " + TrafficText(sent);
     MakeChart(from, to);
-    m_changed();
 }
 
 const char* CHistoryWindow::Title(int column) {
@@ -232,63 +313,58 @@ void CHistoryWindow::Sort(int column, bool descending) {
     m_sortColumn = column;
     m_bDescending = descending;
     Order();
-    m_changed();
+    m_changed(Change::Order);
 }
 
+// The columns after the start are the index's keys, in their order.
+static_assert(static_cast<int>(RecordKey::End) == CHistoryWindow::kEnd - 1 &&
+              static_cast<int>(RecordKey::Sent) == CHistoryWindow::kSent - 1);
+
 void CHistoryWindow::Order() {
-    m_order.clear();
-    if (m_sortColumn == kStart) {
-        return;  // the index's own order, read forwards or backwards
+    m_rows = {};
+    if (m_sortColumn > kStart && m_sortColumn < kColumns) {
+        const CTrafficIndex& index = m_history->Index();
+        const std::vector<std::uint32_t>& order =
+            index.Order(static_cast<RecordKey>(m_sortColumn - 1));
+        if (!order.empty() && m_count < index.Records().size()) {
+            // The range's part of the column's order: one pass over it, no sort.
+            m_filtered.clear();
+            m_filtered.reserve(m_count);
+            for (const std::uint32_t position : order) {
+                if (position - m_first < m_count) {  // from m_first to before m_first + m_count
+                    m_filtered.push_back(position);
+                }
+            }
+            m_rows = m_filtered;
+            return;
+        }
+        m_rows = order;  // every record, or empty: the start's order
     }
-    m_order.resize(m_count);
-    std::iota(m_order.begin(), m_order.end(), 0u);
-    const TrafficRecord* records = m_history->Index().Records().data() + m_first;
-    const auto sortBy = [&](auto field) {
-        // Equal values keep the order of their start.
-        std::stable_sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return m_bDescending ? field(records[b]) < field(records[a])
-                                 : field(records[a]) < field(records[b]);
-        });
-    };
-    switch (m_sortColumn) {
-        case kEnd:
-            sortBy([](const TrafficRecord& r) { return FileTimeTicks(r.ftEnd); });
-            break;
-        case kDuration:
-            sortBy([](const TrafficRecord& r) { return Seconds(r); });
-            break;
-        case kReceived:
-            sortBy([](const TrafficRecord& r) { return r.dwReceived; });
-            break;
-        default:
-            sortBy([](const TrafficRecord& r) { return r.dwSent; });
-            break;
-    }
+    m_filtered = {};
 }
 
 const TrafficRecord& CHistoryWindow::RecordAt(std::size_t row) const {
-    std::size_t position = row;
-    if (!m_order.empty()) {
-        position = m_order[row];
-    } else if (m_bDescending) {
-        position = m_count - 1 - row;
+    if (row >= m_count) {
+        return *m_history->Running();
     }
-    return m_history->Index().Records()[m_first + position];
+    const std::size_t at = m_bDescending ? m_count - 1 - row : row;
+    return m_history->Index().Records()[m_rows.empty() ? m_first + at : m_rows[at]];
 }
 
 std::string CHistoryWindow::Cell(std::size_t row, int column) const {
-    if (row >= m_count) {
+    if (row >= RowCount()) {
         return {};
     }
     const TrafficRecord& record = RecordAt(row);
+    const bool running = row == m_count;
     switch (column) {
         case kStart:
             return Stamp(record.ftStart);
         case kEnd:
-            return Stamp(record.ftEnd);
+            return running ? "(running)" : Stamp(record.ftEnd);
         case kDuration: {
             // A record whose end lies before its start has no duration to show.
-            const std::int64_t seconds = Seconds(record);
+            const std::int64_t seconds = DurationSeconds(record);
             return seconds >= 0 ? FormatDuration(seconds) : "-";
         }
         case kReceived:
@@ -302,7 +378,6 @@ std::string CHistoryWindow::Cell(std::size_t row, int column) const {
 
 void CHistoryWindow::MakeChart(std::uint32_t from, std::uint32_t to) {
     // The bars: every day, month or year of the range, those without traffic as gaps.
-    enum class Step { Day, Month, Year };
     const int months = (m_to.year - m_from.year) * 12 + static_cast<int>(m_to.month) -
                        static_cast<int>(m_from.month) + 1;
     const Step step = static_cast<std::int64_t>(to) - from < kMaxChartedDays ? Step::Day
@@ -326,23 +401,28 @@ void CHistoryWindow::MakeChart(std::uint32_t from, std::uint32_t to) {
             bars.try_emplace(day);
         }
     }
+    const auto add = [&](std::uint32_t day, std::uint64_t received, std::uint64_t sent) {
+        DayTraffic& bar = bars[bucket(day)];
+        bar.received += received;
+        bar.sent += sent;
+    };
     for (const DayTraffic& day : m_history->Index().DaysBetween(from, to)) {
-        DayTraffic& bar = bars[bucket(day.day)];
-        bar.received += day.received;
-        bar.sent += day.sent;
+        add(day.day, day.received, day.sent);
+    }
+    if (m_bRunningShown) {
+        const TrafficRecord& running = *m_history->Running();
+        add(DayOf(running.ftStart), running.dwReceived, running.dwSent);
     }
 
     m_chart = {};
     m_chart.title = step == Step::Day     ? "Traffic per day (MB)"
                     : step == Step::Month ? "Traffic per month (MB)"
                                           : "Traffic per year (MB)";
+    const int every = LabelEvery(step, bars.size());
     double highest = 0;
     for (const auto& [day, traffic] : bars) {
-        const CalendarDay date = CalendarDayOf(day);
         HistoryChart::Bar bar;
-        bar.label = step == Step::Day     ? TwoDigits(date.month) + '-' + TwoDigits(date.day)
-                    : step == Step::Month ? YearText(date.year) + '-' + TwoDigits(date.month)
-                                          : YearText(date.year);
+        bar.label = BarLabel(step, CalendarDayOf(day), every);
         bar.received = InMegabytes(traffic.received);
         bar.sent = InMegabytes(traffic.sent);
         highest = std::max({highest, bar.received, bar.sent});

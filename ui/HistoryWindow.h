@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +33,15 @@ inline constexpr CalendarDay kLastShownDay{9999, 12, 31};
 
 // The History window's bar chart: the traffic per day, month or year of the range.
 struct HistoryChart {
+    // At most about this many bars carry a label, each of at most four characters ("Dec", "12",
+    // "2027"), never two nearer than the width of the bars divided by this: a view that gives
+    // the chart that many times a label's width shows every label whole.
+    static constexpr int kMostLabels = 16;
+
     struct Bar {
-        std::string label;    // "MM-dd", "yyyy-MM" or "yyyy"
+        // Empty for most bars of a long range: a day of the month ("12", a month's first day
+        // by the month's name, "Dec"), a month by its name (January by its year, "2027"), a year.
+        std::string label;
         double received = 0;  // MB
         double sent = 0;
     };
@@ -48,18 +56,26 @@ struct HistoryChart {
 };
 
 // The traffic history window, free of any toolkit: the records of the History file whose start
-// falls between two dates, sortable by any column, their totals, and their bar chart. The file
-// is read on a thread of the window's own (Loading() meanwhile), again only when another program
-// changed it (OnActivated); records added while the window is open show at once. Only the
-// window's thread calls it; the view draws what it says after each change.
+// falls between two dates, sortable by any column, the connection that is up as the last row,
+// their totals, and their bar chart. The file is read and indexed on a thread of the window's
+// own (Loading() meanwhile), again only when another program changed it (OnActivated); records
+// added while the window is open show at once. Sorting takes the index's order of the column and
+// a range step filters it: no sort on the window's thread. Only the window's thread calls it; the
+// view draws what it says after each change.
 class CHistoryWindow {
   public:
     enum Column { kStart, kEnd, kDuration, kReceived, kSent, kColumns };
+    // What a change touched, so that a view redraws no more than that.
+    enum class Change {
+        Rows,     // other rows (and all else)
+        Order,    // the same rows in another order
+        Summary,  // the totals, the chart and the running connection's row (there or not)
+    };
 
     // wake is called on the reading thread once a reading is done: the view then calls
     // OnReadingDone on the window's thread. changed is called on the window's thread whenever
     // what the window shows has changed.
-    CHistoryWindow(std::function<void()> wake, std::function<void()> changed);
+    CHistoryWindow(std::function<void()> wake, std::function<void(Change)> changed);
     // Ends the reading thread first: wake is never called after this.
     ~CHistoryWindow();
     CHistoryWindow(const CHistoryWindow&) = delete;
@@ -81,14 +97,19 @@ class CHistoryWindow {
     static const char* Title(int column);
     // Numbers stand at the right of their column, under a header that stands there too.
     static bool IsNumber(int column);
+    // Descending is the ascending order turned round, equal values too (newest first).
     void Sort(int column, bool descending);
     int SortColumn() const { return m_sortColumn; }
     bool SortDescending() const { return m_bDescending; }
 
-    std::size_t RowCount() const { return m_count; }
+    // The range's records in the sort order, then the running connection if it started in the
+    // range: its end reads "(running)", its duration and bytes are those so far.
+    std::size_t RowCount() const { return m_count + (m_bRunningShown ? 1 : 0); }
     std::string Cell(std::size_t row, int column) const;
     const TrafficRecord& RecordAt(std::size_t row) const;
 
+    // The range's traffic, the running connection's included: "Total Downloaded : 1.50 GB", in
+    // MB, GB or TB (of 1024) as the amount has it.
     const std::string& TotalDownloaded() const { return m_totalDownloaded; }
     const std::string& TotalUploaded() const { return m_totalUploaded; }
     const HistoryChart& Chart() const { return m_chart; }
@@ -96,14 +117,18 @@ class CHistoryWindow {
   private:
     void StartReading();
     void SpanAll();
+    // The range's rows in the sort order.
     void Order();
+    // The totals and the chart of the range, the running connection included.
+    void Summarise();
     void MakeChart(std::uint32_t from, std::uint32_t to);
 
     std::function<void()> m_wake;
-    std::function<void()> m_changed;
+    std::function<void(Change)> m_changed;
     std::shared_ptr<CTrafficHistory> m_history;
     int m_listener = -1;
     bool m_bLoading = false;
+    bool m_bInstalling = false;  // a reading: the rows are made once it is in
     bool m_bSpanAll = false;
     CalendarDay m_from;
     CalendarDay m_to;
@@ -112,8 +137,11 @@ class CHistoryWindow {
     std::size_t m_count = 0;
     int m_sortColumn = kStart;
     bool m_bDescending = false;
-    // Positions in the slice in the order of another column; empty when sorted by start.
-    std::vector<std::uint32_t> m_order;
+    // Positions in the index in the order of another column (the index's own order of it, or the
+    // range's part of it in m_filtered); empty when that is the start's order.
+    std::span<const std::uint32_t> m_rows;
+    std::vector<std::uint32_t> m_filtered;
+    bool m_bRunningShown = false;  // the history's running connection: it started in the range
     std::string m_totalDownloaded;
     std::string m_totalUploaded;
     HistoryChart m_chart;

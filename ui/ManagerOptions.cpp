@@ -1,8 +1,5 @@
 #include "ui/ManagerOptions.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "ui/CommandLine.h"
 
 const char* const kManagerHelp =
@@ -17,20 +14,6 @@ const char* const kManagerHelp =
     "  --profile NAME         keep the settings under NAME (default qp715-manager)\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n";
-
-namespace {
-
-// The name becomes a file name of the settings: nothing that could lead elsewhere.
-bool IsProfileName(const std::string& name) {
-    if (name.empty() || name.size() > 64 || name.front() == '.') {
-        return false;
-    }
-    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '-' || c == '_' || c == '.';
-    });
-}
-
-}  // namespace
 
 ManagerParse ParseManagerOptions(const std::vector<std::string>& arguments) {
     ManagerOptions options;
@@ -53,11 +36,7 @@ ManagerParse ParseManagerOptions(const std::vector<std::string>& arguments) {
             if (!name) {
                 return {std::nullopt, "--profile needs a name"};
             }
-            options.profile = *name;
-            if (!IsProfileName(options.profile)) {
-                return {std::nullopt,
-                        "--profile needs a name of letters, digits, '-', '_' and '.'"};
-            }
+            options.profile = *name;  // checked where it becomes a path
         } else {
             return {std::nullopt, "unknown option " + argument};
         }

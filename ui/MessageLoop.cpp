@@ -4,8 +4,10 @@ void CMessageLoop::Push(Entry entry) {
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back(std::move(entry));
-        m_changed.notify_all();
     }
+    // Once the lock is free: the window's thread, woken while it was held, would only wait for
+    // it again.
+    m_changed.notify_all();
     if (m_wakeUp) {
         m_wakeUp();
     }
@@ -17,6 +19,10 @@ void CMessageLoop::SetWakeUp(std::function<void()> wakeUp) {
 
 void CMessageLoop::PostModemEvent(int code, std::int64_t value) {
     Push({{WM_MODEM_EVENT, code, value, std::nullopt}, nullptr});
+}
+
+void CMessageLoop::PostStatistics(const ConnectionStatistics& statistics) {
+    Push({WindowMessage(statistics), nullptr});
 }
 
 void CMessageLoop::PostRasDialEvent(unsigned state, unsigned error) {

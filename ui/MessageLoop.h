@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "modem/DeviceList.h"
 #include "modem/ModemEventTarget.h"
@@ -30,14 +31,26 @@ constexpr unsigned WM_USER_NOTICE = WM_APP + 2;
 // The start has ended and the window is shown: what the start tells without holding it up.
 constexpr unsigned WM_AFTER_START = WM_APP + 3;
 
-// One message for the window: WM_MODEM_EVENT (code, value or text), WM_RASDIAL_EVENT (state
-// in code, error in value), WM_DEVICECHANGE (event in code, the device's port in text) or one
-// of the window's own messages (code and value as its sender chose).
+// One message for the window: WM_MODEM_EVENT (code, value or text; MODEM_EVENT_STATISTICS with
+// its figures), WM_RASDIAL_EVENT (state in code, error in value), WM_DEVICECHANGE (event in
+// code, the device's port in text) or one of the window's own messages (code and value as its
+// sender chose).
 struct WindowMessage {
+    // {message, code, value, text}, as most messages are written, or a statistics event.
+    WindowMessage(unsigned messageId = 0, int messageCode = 0, std::int64_t messageValue = 0,
+                  std::optional<std::string> messageText = std::nullopt)
+        : message(messageId),
+          code(messageCode),
+          value(messageValue),
+          text(std::move(messageText)) {}
+    explicit WindowMessage(const ConnectionStatistics& figures)
+        : message(WM_MODEM_EVENT), code(MODEM_EVENT_STATISTICS), statistics(figures) {}
+
     unsigned message = 0;
     int code = 0;
     std::int64_t value = 0;
     std::optional<std::string> text;
+    ConnectionStatistics statistics;
 };
 
 // The window's message queue without a toolkit: other threads post and send, the window's
@@ -48,6 +61,7 @@ class CMessageLoop : public IModemEventTarget {
     using Handler = std::function<void(const WindowMessage&)>;
 
     void PostModemEvent(int code, std::int64_t value) override;
+    void PostStatistics(const ConnectionStatistics& statistics) override;
     void SendModemEvent(int code, std::optional<std::string> text, std::stop_token stop) override;
     void PostRasDialEvent(unsigned state, unsigned error) override;
     // WM_DEVICECHANGE for a modem-class device; port is the device's port as the device list

@@ -1,82 +1,36 @@
 // The window's side of the modem events: operator, network type, signal, identity, the APN
 // settings, the tray picture, the missing SIM and APN, and the SIM's PIN and PUK.
 
-#include "base/Utf8.h"
 #include "modem/AtCommand.h"
 #include "modem/DialUpState.h"
 #include "modem/ModemEvents.h"
-#include "modem/ResponseFields.h"
 #include "ui/CodeEntry.h"
 #include "ui/ControlIds.h"
+#include "ui/ModemTexts.h"
 #include "ui/MyUmbrixDlg.h"
 
 namespace {
 
-// The module's 8-bit text as it is shown: valid UTF-8 as it is, anything else read as
-// Latin-1, no control character raw; quotes removed where the event's text has them.
-std::string Shown(const std::optional<std::string>& text, bool withoutQuotes) {
-    std::string shown = DisplayText(text.value_or(""));
-    if (withoutQuotes) {
-        std::erase(shown, '"');
-    }
-    return Trimmed(shown);
-}
-
-const char* SignalWord(std::int64_t level) {
-    switch (level) {
-        case 5:
-            return "Excellent";
-        case 4:
-            return "Good";
-        case 3:
-            return "Fair";
-        case 2:
-            return "Poor";
-        case 1:
-            return "Very Poor";
-        default:
-            return "No Signal";
-    }
-}
-
-const char* NetworkTypeText(std::int64_t type) {
-    switch (type) {
-        case 1:
-            return "GSM";
-        case 2:
-            return "UMTS";
-        case 3:
-            return "LTE";
-        default:
-            return "NA";
-    }
-}
-
-// The events whose text goes into a control as it is shown, and whether its quotes go.
+// The events whose text goes into a control as it is shown.
 struct ModemTextField {
     int code;
     int id;
-    bool withoutQuotes;
 };
 constexpr ModemTextField kModemTextFields[] = {
-    {MODEM_EVENT_OPERATOR, IDC_OPERATOR, true},   {MODEM_EVENT_APN, IDC_APN, true},
-    {MODEM_EVENT_PORT, IDC_PORT, false},          {MODEM_EVENT_IMEI, IDC_IMEI, false},
-    {MODEM_EVENT_FIRMWARE, IDC_FIRMWARE, false},  {MODEM_EVENT_HARDWARE, IDC_HARDWARE, true},
-    {MODEM_EVENT_USER_NAME, IDC_USER_NAME, true}, {MODEM_EVENT_PASSWORD, IDC_PASSWORD, true},
+    {MODEM_EVENT_OPERATOR, IDC_OPERATOR},   {MODEM_EVENT_APN, IDC_APN},
+    {MODEM_EVENT_PORT, IDC_PORT},           {MODEM_EVENT_IMEI, IDC_IMEI},
+    {MODEM_EVENT_FIRMWARE, IDC_FIRMWARE},   {MODEM_EVENT_HARDWARE, IDC_HARDWARE},
+    {MODEM_EVENT_USER_NAME, IDC_USER_NAME}, {MODEM_EVENT_PASSWORD, IDC_PASSWORD},
 };
 
 }  // namespace
 
 void CMyUmbrixDlg::OnModemEvent(int code, std::int64_t value,
                                 const std::optional<std::string>& text) {
-    // The connection's statistics come from the monitor, not from the module's dialogue.
-    if (OnStatistics(code, value)) {
-        return;
-    }
     m_bModemHeard = true;
     for (const ModemTextField& field : kModemTextFields) {
         if (field.code == code) {
-            const std::string shown = Shown(text, field.withoutQuotes);
+            const std::string shown = ShownModemText(code, text);
             m_view.SetText(field.id, shown);
             OnModemText(code, shown);
             return;
@@ -152,21 +106,20 @@ void CMyUmbrixDlg::OnModemText(int code, const std::string& text) {
 }
 
 void CMyUmbrixDlg::OnSignalLevel(std::int64_t level) {
-    m_view.SetText(IDC_SIGNAL, SignalWord(level));
-    // 99 is the indicator's "no signal"; a level outside 0 to 5 counts as none as well.
-    const std::int64_t usable = level >= 0 && level <= 5 ? level : 0;
-    const unsigned percent = static_cast<unsigned>(usable * 100 / 5);
+    const SignalReading signal = ReadSignal(level);
+    m_view.SetText(IDC_SIGNAL, signal.word);
+    const unsigned percent = static_cast<unsigned>(signal.percent);
     if (m_pTrayIcon) {
         m_pTrayIcon->m_nSignalPercent = percent;
         m_pTrayIcon->UpdateIcon();
     }
     m_view.SetText(IDC_SIGNAL_PERCENT, std::to_string(percent) + "%");
-    m_strTipSignal = std::string(SignalWord(level)) + " (" + std::to_string(percent) + "%)";
+    m_strTipSignal = std::string(signal.word) + " (" + std::to_string(percent) + "%)";
     UpdateToolTip();
 
     // Waiting for a usable signal to dial again.
-    if (m_pModem && m_nConnectState == CONNSTATE_WAIT_SIGNAL && usable > 0 && !g_bRasConnected &&
-        !g_bRasDialing) {
+    if (m_pModem && m_nConnectState == CONNSTATE_WAIT_SIGNAL && signal.bars > 0 &&
+        !g_bRasConnected && !g_bRasDialing) {
         m_nConnectState = CONNSTATE_CONNECTING;
         SetStatus("Connecting");
         if (!Dial()) {

@@ -80,7 +80,12 @@ void CMyUmbrixDlg::OnMessage(const WindowMessage& message) {
     }
     switch (message.message) {
         case WM_MODEM_EVENT:
-            OnModemEvent(message.code, message.value, message.text);
+            // The connection's statistics come from the monitor, not from the module's dialogue.
+            if (message.code == MODEM_EVENT_STATISTICS) {
+                OnStatistics(message.statistics);
+            } else {
+                OnModemEvent(message.code, message.value, message.text);
+            }
             break;
         case WM_RASDIAL_EVENT:
             OnRasDialEvent(static_cast<unsigned>(message.code),
@@ -216,6 +221,7 @@ void CMyUmbrixDlg::BringToFront() {
     m_view.ShowWindow(true);
     m_view.Activate();
     m_view.Restore();
+    ShowStatistics();
 }
 
 void CMyUmbrixDlg::OnActivateOtherInstance() {
@@ -240,6 +246,7 @@ CMyUmbrixDlg::CModalScope::CModalScope(CMyUmbrixDlg& window) : m_window(window) 
         m_window.m_view.ShowWindow(true);
     }
     m_window.m_view.Restore();
+    m_window.ShowStatistics();
 }
 
 CMyUmbrixDlg::CModalScope::~CModalScope() {
@@ -279,7 +286,9 @@ void CMyUmbrixDlg::OnCloseBox() {
 void CMyUmbrixDlg::OnSize() {
     if (m_bTrayAvailable && m_view.IsMinimized()) {
         m_view.ShowWindow(false);
+        return;
     }
+    ShowStatistics();  // restored: what changed meanwhile
 }
 
 void CMyUmbrixDlg::OnTrayNotify(unsigned mouseMessage) {

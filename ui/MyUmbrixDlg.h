@@ -8,8 +8,7 @@
 #include "dialup/RasApi.h"
 #include "modem/DeviceList.h"
 #include "modem/EHSxModem.h"
-#include "stores/ConnectionJournal.h"
-#include "stores/FileTime.h"
+#include "stores/RunningConnection.h"
 #include "ui/MessageLoop.h"
 #include "ui/TrayIcon.h"
 #include "ui/UmbrixView.h"
@@ -45,6 +44,8 @@ class CMyUmbrixDlg : public IUmbrixWindow {
 
     // The window's messages (dispatched by OnMessage, or called by the view).
     void OnModemEvent(int code, std::int64_t value, const std::optional<std::string>& text);
+    // MODEM_EVENT_STATISTICS: the figures of one tick of the connection monitor.
+    void OnStatistics(const ConnectionStatistics& statistics);
     void OnRasDialEvent(unsigned state, unsigned error);
     void OnDeviceChange(unsigned event, const std::string& port);
     void OnTimer(int id) override;
@@ -79,13 +80,12 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     static constexpr int kFullHeight = 475;
     static constexpr int kShortHeight = 245;
 
-    std::uint64_t m_dwBytesReceived = 0;
-    std::uint64_t m_dwBytesSent = 0;
     bool m_bMouseTracking = false;
     bool m_bAutoConnectPending = false;
     std::unique_ptr<CEHSxModem> m_pModem;
-    SYSTEMTIME m_stConnectStart;
-    SYSTEMTIME m_stConnectEnd;
+    // The connection that reached RASCS_Connected and has no History record yet: its start, its
+    // totals, and its record as it stands, kept on disk against a crash until it is written.
+    CRunningConnection m_connection;
     std::unique_ptr<CTrayIcon> m_pTrayIcon;
     float m_fScaleX = 1;
     float m_fScaleY = 1;
@@ -117,8 +117,9 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     // What a text event does beyond showing its text.
     void OnModemText(int code, const std::string& text);
     void OnSignalLevel(std::int64_t level);
-    // False when the code is not one of the connection's statistics.
-    bool OnStatistics(int code, std::int64_t value);
+    // Writes the connection's figures into the view if it is behind them and the window is in
+    // view: a hidden or minimised window lays out no texts, and catches up when it comes back.
+    void ShowStatistics();
     void OnPinRequired();
     void OnPukRequired();
     void OnRasConnected();
@@ -142,6 +143,9 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     // Ends the connection that is up, if one is: its speeds read 0 and it gets its record, one
     // per connection that reached RASCS_Connected, whichever way it ends.
     void EndTrafficRecord();
+    // Tells the History the connection that is up, as its record would read now (the History
+    // window shows it as its last row), or that none is.
+    void ShowRunningConnection();
     // Nothing known about a modem any more: operator, network, signal and tray picture as at
     // the start.
     void ForgetModemStatus();
@@ -162,12 +166,18 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     bool m_bAutoHideAfterModal = false;
     // The modem is gone or none was found: the tooltip says so.
     bool m_bNoModem = false;
-    // A connection reached RASCS_Connected and has no traffic record yet.
-    bool m_bConnectionOpen = false;
-    // The connection's totals when its record began: zero but for a connection found again.
-    RasStatistics m_totalsBefore;
-    // Its record as it stands, kept on disk against a crash until the record is written.
-    CConnectionJournal m_journal;
+    // The connection's figures as the view is to show them (ShowStatistics), and whether it
+    // shows them yet. A figure not reported yet leaves its text as it stands; the speeds show
+    // kNoSpeed while no connection is up.
+    struct ShownStatistics {
+        std::optional<std::int64_t> duration;
+        std::optional<std::int64_t> received;
+        std::optional<std::int64_t> sent;
+        std::optional<std::int64_t> recvSpeed;
+        std::optional<std::int64_t> sendSpeed;
+    };
+    ShownStatistics m_shownStatistics;
+    bool m_bStatisticsBehind = false;
     // The modem object in use: its dial-up port (for its removal notice), whether it was started
     // with the PIN, whether it has said anything since the last reconnect step, and whether its
     // APN search has ended without an APN.

@@ -63,10 +63,10 @@ void CMyUmbrixDlg::OnReconnectTimer() {
     }
     if (m_nConnectState == CONNSTATE_CONNECTED) {
         m_view.KillTimer(TIMER_RECONNECT);
-        m_pModem->m_bSignalPolling = 0;
+        m_pModem->SetSignalPolling(false);
     } else if (m_nConnectState == CONNSTATE_WAITING) {
         m_nConnectState = CONNSTATE_WAIT_SIGNAL;
-        m_pModem->m_bSignalPolling = 1;  // the next usable signal report dials
+        m_pModem->SetSignalPolling(true);  // the next usable signal report dials
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,42 @@ std::string NotPrivate(const struct stat& status) {
         return std::string("open to others (mode ") + mode + ")";
     }
     return {};
+}
+
+// Whether the path leads to a folder of this user's (a link to one counts: the user's own home
+// may be a link, and only the user writes in it).
+bool UsersOwnFolder(const std::filesystem::path& folder) {
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid();
+}
+
+// The user's cache folder ($XDG_CACHE_HOME, else ~/.cache, made as XDG asks when missing) when
+// it is the user's own; empty otherwise (no home, or another user's: sudo -E keeps the caller's).
+std::filesystem::path UserCacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path folder;
+    if (cache != nullptr && cache[0] == '/') {
+        folder = cache;
+    } else if (home != nullptr && home[0] == '/' && UsersOwnFolder(home)) {
+        folder = std::filesystem::path(home) / ".cache";
+        ::mkdir(folder.c_str(), kPrivateMode);
+    }
+    return !folder.empty() && UsersOwnFolder(folder) ? folder : std::filesystem::path();
+}
+
+// This machine's name as a file name: a home may be shared by several machines, a runtime
+// folder is of one.
+std::string MachineName() {
+    utsname names{};
+    std::string name = ::uname(&names) == 0 ? names.nodename : "";
+    for (char& c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+        c = plain ? c : '_';
+    }
+    return name;
 }
 
 }  // namespace
@@ -67,6 +104,10 @@ std::filesystem::path UserRuntimeFolder() {
     if (runtime != nullptr && runtime[0] == '/' && ::lstat(runtime, &status) == 0 &&
         NotPrivate(status).empty()) {
         return runtime;
+    }
+    // In the user's home no one else can take the name first, as anyone can in /tmp.
+    if (const std::filesystem::path cache = UserCacheFolder(); !cache.empty()) {
+        return cache / ("qp715-runtime-" + MachineName());
     }
     return std::filesystem::path("/tmp") / ("qp715-" + std::to_string(::geteuid()));
 }

@@ -13,7 +13,9 @@
 // so first. An invalid descriptor, with the reason in *why, otherwise.
 CUniqueFd OpenPrivateFolder(const std::filesystem::path& folder, bool create, std::string* why);
 
-// The user's runtime folder: $XDG_RUNTIME_DIR when it names a folder of the user's alone (su
-// keeps the caller's), otherwise /tmp/qp715-<uid>, a folder that OpenPrivateFolder makes and
-// checks (another user may have taken the name first). Only the path; nothing is made.
+// The user's runtime folder, a folder that OpenPrivateFolder makes and checks: $XDG_RUNTIME_DIR
+// when it names a folder of the user's alone (su keeps the caller's); without it (ssh, su, cron)
+// qp715-runtime-<machine> in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache, which is
+// made when missing) when that is the user's own; only without a home of the user's own,
+// /tmp/qp715-<uid> (where another user may have taken the name first).
 std::filesystem::path UserRuntimeFolder();

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,14 @@ void CloseFrom(int first) {
     sigaddset(&watched, SIGTERM);
     ::sigprocmask(SIG_BLOCK, &watched, nullptr);
     const int signals = ::signalfd(-1, &watched, 0);
+    // Readable once pppd has had its time to end after the request.
+    const int overdue = ::timerfd_create(CLOCK_MONOTONIC, 0);
+    if (signals < 0 || overdue < 0) {
+        ::_exit(127);  // pppd could not be watched: it does not start
+    }
+    itimerspec bound{};
+    bound.it_value.tv_sec = static_cast<time_t>(launch.endBound.count() / 1000);
+    bound.it_value.tv_nsec = static_cast<long>(launch.endBound.count() % 1000 * 1000000 + 1);
     const pid_t pppd = ::fork();
     if (pppd == 0) {
         CloseFrom(kHold);
@@ -103,15 +112,18 @@ void CloseFrom(int first) {
 
     siginfo_t ended{};
     bool asked = false;
+    bool killed = false;
     for (;;) {
         // The pipe is watched until pppd has been asked to end: its end of file (every copy of
-        // the program's end closed) is the request.
-        pollfd fds[2] = {{signals, POLLIN, 0}, {asked ? -1 : kHold, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        // the program's end closed) is the request. From then on, the bound.
+        pollfd fds[3] = {{signals, POLLIN, 0},
+                         {asked ? -1 : kHold, POLLIN, 0},
+                         {asked && !killed ? overdue : -1, POLLIN, 0}};
+        if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            ::kill(pppd, SIGTERM);  // it cannot be watched: it ends now
+            ::kill(pppd, SIGKILL);  // it cannot be watched: it ends now
             ::waitid(P_PID, static_cast<id_t>(pppd), &ended, WEXITED);
             EndAs(ended);
         }
@@ -131,7 +143,12 @@ void CloseFrom(int first) {
         }
         if (end && !asked) {
             ::kill(pppd, SIGTERM);
+            ::timerfd_settime(overdue, 0, &bound, nullptr);
             asked = true;
+        }
+        if (fds[2].revents != 0) {
+            ::kill(pppd, SIGKILL);  // still not reaped, so still pppd
+            killed = true;
         }
     }
 }

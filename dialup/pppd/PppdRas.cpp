@@ -11,7 +11,6 @@
 #include "base/Utf8.h"
 #include "dialup/RasErrors.h"
 #include "dialup/pppd/PppdConfig.h"
-#include "dialup/pppd/PppdGuard.h"
 #include "dialup/pppd/PppdProgress.h"
 #include "stores/UserFiles.h"
 
@@ -32,11 +31,13 @@ std::uint64_t ReadCounter(const std::string& interface, const char* name) {
 }  // namespace
 
 CPppdRas::CPppdRas(fs::path folder, std::function<std::string(const std::string&)> devicePathOf,
-                   std::string pppd, fs::path peersFile, const fs::path& runFolder)
+                   std::string pppd, fs::path peersFile, const fs::path& runFolder,
+                   std::chrono::milliseconds endBound)
     : m_folder(std::move(folder)),
       m_devicePathOf(std::move(devicePathOf)),
       m_pppd(std::move(pppd)),
-      m_peersFile(std::move(peersFile)) {
+      m_peersFile(std::move(peersFile)),
+      m_endBound(endBound) {
     EndLeftoverPppd(runFolder / ("ppp-" + LinkName() + ".pid"), m_folder);
 }
 
@@ -45,7 +46,8 @@ CPppdRas::~CPppdRas() {
     if (m_link) {
         Release();
     }
-    // Each link's thread joins as it goes: pppd ends on SIGTERM within its own time-outs.
+    // Each link's thread joins as it goes: pppd ends on SIGTERM within its own time-outs, or the
+    // guard kills it at the bound.
 }
 
 std::string CPppdRas::LinkName() const {
@@ -154,6 +156,7 @@ unsigned CPppdRas::Dial(const RasDialParams& params, RasDialNotifier notifier,
     launch.log = logWrite.Get();
     launch.password = passwordRead.Get();
     launch.hold = holdRead.Get();
+    launch.endBound = m_endBound;
     const pid_t guard = StartGuardedPppd(launch);
     if (guard < 0) {
         return ERROR_DIAL_SERVICE_MISSING;

@@ -14,6 +14,7 @@
 
 #include "base/posix/UniqueFd.h"
 #include "dialup/RasApi.h"
+#include "dialup/pppd/PppdGuard.h"
 
 // The dial-up service on Linux: pppd on the modem's data port. The entry becomes an options
 // file and a chat script in the user's configuration folder (mode 0600); a dial runs pppd with
@@ -30,12 +31,14 @@
 class CPppdRas : public IRasApi {
   public:
     // devicePathOf gives the tty of the device named in the entry (empty: not present).
-    // runFolder: where pppd writes its pid files.
+    // runFolder: where pppd writes its pid files. endBound: how long pppd has to end after a
+    // hang-up before it is killed.
     CPppdRas(std::filesystem::path folder,
              std::function<std::string(const std::string& deviceName)> devicePathOf,
              std::string pppd = "/usr/sbin/pppd",
              std::filesystem::path peersFile = "/etc/ppp/peers/qp715-manager",
-             const std::filesystem::path& runFolder = "/var/run");
+             const std::filesystem::path& runFolder = "/var/run",
+             std::chrono::milliseconds endBound = kPppdEndBound);
     ~CPppdRas() override;
 
     unsigned SetEntryProperties(const std::string& entryName, const RasEntry& entry) override;
@@ -75,6 +78,7 @@ class CPppdRas : public IRasApi {
     const std::function<std::string(const std::string&)> m_devicePathOf;
     const std::string m_pppd;
     const std::filesystem::path m_peersFile;
+    const std::chrono::milliseconds m_endBound;
 
     mutable std::mutex m_mutex;
     std::string m_entryName;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -36,27 +37,39 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
-// Whether the open file still has this name (it was not replaced or removed meanwhile).
-bool StillNamed(int fd, const std::filesystem::path& file) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(file.c_str(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+// At most the given number of bytes from the offset on.
+std::string ReadAt(int fd, std::uint64_t offset, std::uint64_t bytes) {
+    std::string text(static_cast<std::size_t>(bytes), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got =
+            ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got < 0) {
+        if (got <= 0) {
             break;
         }
-        text.append(buffer, static_cast<std::size_t>(got));
+        done += static_cast<std::size_t>(got);
     }
+    text.resize(done);
     return text;
+}
+
+// A file of ours: a regular file of this user of at most maxSize bytes.
+bool Ours(const struct stat& status, std::uint64_t maxSize) {
+    return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+           static_cast<std::uint64_t>(status.st_size) <= maxSize;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the open file still has this name (it was not replaced or removed meanwhile).
+bool StillNamed(const struct stat& opened, const std::filesystem::path& file) {
+    struct stat named {};
+    return ::lstat(file.c_str(), &named) == 0 && SameFile(opened, named);
 }
 
 constexpr std::string_view kTemporary = ".tmp";
@@ -142,6 +155,7 @@ void CReplacedFile::Remove() {
 }
 
 void TakeLeftoverFiles(const std::filesystem::path& folder, std::string_view suffix,
+                       std::uint64_t maxSize,
                        const std::function<bool(const std::string& text)>& take) {
     const std::string temporarySuffix = std::string(suffix) + std::string(kTemporary);
     std::vector<std::filesystem::path> files;
@@ -153,13 +167,30 @@ void TakeLeftoverFiles(const std::filesystem::path& folder, std::string_view suf
         }
     }
     for (const auto& file : files) {
-        const CUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
-            !StillNamed(fd.Get(), file)) {
+        // Looked at before it is opened: a device is never opened, and a FIFO never waited on.
+        struct stat named {};
+        if (::lstat(file.c_str(), &named) != 0 || !Ours(named, maxSize)) {
+            continue;
+        }
+        const CUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        struct stat opened {};
+        if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0 || !SameFile(opened, named) ||
+            !Ours(opened, maxSize) || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 ||
+            !StillNamed(opened, file)) {
             continue;  // held by a running program, or replaced just now
         }
-        if (file.string().ends_with(temporarySuffix) || take(ReadAll(fd.Get()))) {
+        if (file.string().ends_with(temporarySuffix) || take(ReadAt(fd.Get(), 0, maxSize))) {
             ::unlink(file.c_str());
         }
     }
+}
+
+std::string ReadFileTail(const std::filesystem::path& file, std::uint64_t bytes) {
+    const CUniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return {};
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    return ReadAt(fd.Get(), size - std::min(size, bytes), std::min(size, bytes));
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,14 +40,37 @@ bool WriteAt(HANDLE file, std::uint64_t offset, std::string_view text, DWORD* wr
     return ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), written, &at) != FALSE;
 }
 
-std::string ReadAll(HANDLE file) {
-    std::string text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        text.append(buffer, got);
+// At most the given number of bytes from the offset on.
+std::string ReadAt(HANDLE file, std::uint64_t offset, std::uint64_t bytes) {
+    std::string text(static_cast<std::size_t>(bytes), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset + done);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        DWORD got = 0;
+        if (!::ReadFile(file, text.data() + done, static_cast<DWORD>(text.size() - done), &got,
+                        &at) ||
+            got == 0) {
+            break;
+        }
+        done += got;
     }
+    text.resize(done);
     return text;
+}
+
+// The size of a file on a disk that is neither a folder nor a link (a reparse point); nothing
+// for anything else.
+std::optional<std::uint64_t> PlainFileSize(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileType(file) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return std::nullopt;
+    }
+    return (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
 }
 
 std::wstring Temporary(const std::filesystem::path& file) {
@@ -157,6 +181,7 @@ void CReplacedFile::Remove() {
 }
 
 void TakeLeftoverFiles(const std::filesystem::path& folder, std::string_view suffix,
+                       std::uint64_t maxSize,
                        const std::function<bool(const std::string& text)>& take) {
     const std::wstring wideSuffix(suffix.begin(), suffix.end());
     const std::wstring temporarySuffix = wideSuffix + std::wstring(kTemporary);
@@ -169,15 +194,31 @@ void TakeLeftoverFiles(const std::filesystem::path& folder, std::string_view suf
         }
     }
     for (const auto& file : files) {
-        // For this program alone: a file a running program holds cannot be opened so.
+        // For this program alone: a file a running program holds cannot be opened so. A link is
+        // opened as itself, and passed by.
         CUniqueHandle opened(::CreateFileW(file.c_str(), GENERIC_READ | DELETE, 0, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!opened.Valid()) {
             continue;
         }
-        if (file.wstring().ends_with(temporarySuffix) || take(ReadAll(opened.Get()))) {
+        const auto size = PlainFileSize(opened.Get());
+        if (!size || *size > maxSize) {
+            continue;
+        }
+        if (file.wstring().ends_with(temporarySuffix) || take(ReadAt(opened.Get(), 0, maxSize))) {
             FILE_DISPOSITION_INFO remove{TRUE};
             ::SetFileInformationByHandle(opened.Get(), FileDispositionInfo, &remove, sizeof remove);
         }
     }
+}
+
+std::string ReadFileTail(const std::filesystem::path& file, std::uint64_t bytes) {
+    const CUniqueHandle opened(::CreateFileW(file.c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, 0, nullptr));
+    const auto size = opened.Valid() ? PlainFileSize(opened.Get()) : std::nullopt;
+    if (!size) {
+        return {};
+    }
+    return ReadAt(opened.Get(), *size - std::min(*size, bytes), std::min(*size, bytes));
 }

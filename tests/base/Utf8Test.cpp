@@ -62,3 +62,12 @@ TEST(Utf8, DisplayTextTakesTheMarkThatStandsForAControl) {
     EXPECT_EQ(DisplayText(std::string("\"Op\0\"", 5), '?'), "\"Op?\"");
     EXPECT_EQ(DisplayText("T\xE9l\xE9", '?'), "T\xC3\xA9l\xC3\xA9");
 }
+
+// A program reading the console's JSON gets the module's text itself: as UTF-8, controls and
+// all (the JSON writer escapes them), read as the screen reads it.
+TEST(Utf8, AsUtf8ReadsTheTextAsTheScreenDoesAndKeepsEveryCharacter) {
+    EXPECT_EQ(AsUtf8("O2 - DE \xC3\xA4\xE2\x80\xAE"), "O2 - DE \xC3\xA4\xE2\x80\xAE");
+    EXPECT_EQ(AsUtf8("T\xE9l\xE9\x9B"), "T\xC3\xA9l\xC3\xA9\xC2\x9B");  // Latin-1, C1 kept
+    EXPECT_EQ(AsUtf8(std::string("a\0\x1B", 3)), std::string("a\0\x1B", 3));
+    EXPECT_EQ(AsUtf8("\xE2\x82"), "\xC3\xA2\xC2\x82");  // a cut sequence: not UTF-8
+}

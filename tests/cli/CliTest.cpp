@@ -18,76 +18,16 @@
 #include "base/posix/UniqueFd.h"
 #include "modem/ModemEvents.h"
 #include "sim/SimulatorRegistry.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Files.h"
 #include "tests/support/SilentKeyring.h"
+#include "tests/support/TestPaths.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/EventLine.h"
 #include "ui/cli/PinInput.h"
 
 namespace {
-
-struct Result {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-};
-
-CChildProcess StartCli(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), QP715_CLI);
-    return CChildProcess(std::move(arguments), {}, CChildProcess::Errors::WithOutput);
-}
-
-// qp715-cli with these arguments, until it ends by itself.
-Result RunCli(const std::vector<std::string>& arguments) {
-    CChildProcess cli = StartCli(arguments);
-    Result result;
-    result.output = cli.ReadToEnd();
-    result.status = cli.Wait();
-    return result;
-}
-
-// qp715-cli with these arguments until it has printed the text, then ended with Ctrl-C as a user
-// ends it: the run waits for what it expects, not for the clock.
-Result RunCliUntil(const std::vector<std::string>& arguments, const std::string& text) {
-    CChildProcess cli = StartCli(arguments);
-    cli.ReadUntil(text);
-    Result result;
-    result.status = cli.End(SIGINT);
-    result.output = cli.ReadToEnd();
-    return result;
-}
-
-std::string ProfileName() {
-    return TestScopedName("qp715-cli-test");
-}
-
-std::string ScenarioPath() {
-    return ::testing::TempDir() + "/" + ProfileName() + ".scn";
-}
-
-// A scenario file of the running test's own, holding this text; removed when the test ends.
-std::string ScenarioFile(const std::string& text) {
-    const std::string path = ScenarioPath();
-    std::ofstream(path) << text;
-    return path;
-}
-
-class Cli : public ::testing::Test {
-  protected:
-    ~Cli() override {
-        std::error_code error;
-        std::filesystem::remove(ScenarioPath(), error);
-    }
-};
-
-// qp715-cli on the simulator with that scenario and the test's own profile, until it has printed
-// the text.
-Result RunOnScenarioUntil(const std::string& scenario, std::vector<std::string> arguments,
-                          const std::string& text) {
-    arguments.insert(arguments.end(),
-                     {"--simulate=" + ScenarioFile(scenario), "--profile", ProfileName()});
-    return RunCliUntil(arguments, text);
-}
 
 // A terminal as a user has one: a pseudo-terminal in its usual settings (lines, echo). The test
 // types on its far side and sees there what the terminal shows.
@@ -236,6 +176,13 @@ TEST(CliOptions, ParsesEveryOptionAndRefusesTheRest) {
     EXPECT_EQ(ParseCliOptions({"--port", "/dev/ttyACM0"}).options->port, "/dev/ttyACM0");
     EXPECT_EQ(ParseCliOptions({"--pin-file", "-"}).options->pinFile, "-");
     EXPECT_EQ(ParseCliOptions({"--pin-file=/run/pin"}).options->pinFile, "/run/pin");
+    EXPECT_EQ(parsed.options->form, CliForm::Readable);
+    EXPECT_FALSE(parsed.options->status);
+    const auto status = ParseCliOptions({"status", "--json", "--simulate"});
+    ASSERT_TRUE(status.options) << status.error;
+    EXPECT_TRUE(status.options->status);
+    EXPECT_EQ(status.options->form, CliForm::Json);
+    EXPECT_EQ(ParseCliOptions({"--events"}).options->form, CliForm::Events);
 
     const std::vector<std::vector<std::string>> bad = {{"--frobnicate"},
                                                        {"--port"},
@@ -250,7 +197,10 @@ TEST(CliOptions, ParsesEveryOptionAndRefusesTheRest) {
                                                        {"--dialer=pppd"},
                                                        {"--simulate", "--dialer", "sim"},
                                                        {"--pin-file"},
-                                                       {"--pin", "1234", "--pin-file", "-"}};
+                                                       {"--pin", "1234", "--pin-file", "-"},
+                                                       {"--json", "--events"},
+                                                       {"status", "--events"},
+                                                       {"--simulate", "status"}};
     for (const auto& arguments : bad) {
         const auto result = ParseCliOptions(arguments);
         EXPECT_FALSE(result.options) << arguments[0];
@@ -265,8 +215,14 @@ TEST(CliEventLine, NamesTheEventAndHidesThePassword) {
     };
     const Case cases[] = {
         {{WM_MODEM_EVENT, MODEM_EVENT_SIGNAL_LEVEL, 4, {}}, "MODEM_EVENT_SIGNAL_LEVEL 4"},
-        {{WM_MODEM_EVENT, MODEM_EVENT_RECV_BYTES, 5000000000, {}},
-         "MODEM_EVENT_RECV_BYTES 5000000000"},
+        // A tick of the connection monitor: a line per figure, each under its own name.
+        {WindowMessage(ConnectionStatistics{.bytesSent = 4294967296,
+                                            .bytesReceived = 5000000000,
+                                            .durationSeconds = 360000,
+                                            .sendSpeed = 48000,
+                                            .recvSpeed = 96000}),
+         "MODEM_EVENT_SEND_BYTES 4294967296\nMODEM_EVENT_RECV_BYTES 5000000000\n"
+         "MODEM_EVENT_DURATION 360000\nMODEM_EVENT_SEND_SPEED 48000\nMODEM_EVENT_RECV_SPEED 96000"},
         {{WM_MODEM_EVENT, MODEM_EVENT_OPERATOR, 0, "\"Telekom.de\""},
          "MODEM_EVENT_OPERATOR \"Telekom.de\""},
         {{WM_MODEM_EVENT, MODEM_EVENT_APN, 0, std::nullopt}, "MODEM_EVENT_APN"},
@@ -297,42 +253,75 @@ TEST(CliEventLine, NamesTheEventAndHidesThePassword) {
     }
 }
 
+// The whole dialogue in words for a person, and by the events' names for the scripts written for
+// earlier versions; the password itself in neither.
 TEST_F(Cli, ShowsTheWholeDialogueOfANewSimOnTheSimulator) {
-    const Result result =
-        RunCliUntil({"--simulate", "--profile", ProfileName()}, "MODEM_EVENT_PASSWORD");
-    EXPECT_EQ(result.status, 0) << result.output;
-    for (const char* line :
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string last;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"words",
+         {},
+         "Password: set\n",
+         {"Manufacturer: Cinterion\n", "Model: ELS62-E\n", "IMEI: 351234567890123\n",
+          "SIM: ready (ICCID 89490200001234567890)\n", "Network: LTE on Telekom.de\n",
+          "Signal: 4 of 5 bars (Good, 80 %)\n",
+          "APN: internet.t-d1.de\nUser name: none\nPassword: set\n"}},
+        {"events",
+         {"--events"},
+         "MODEM_EVENT_PASSWORD <hidden>\n",
          {"MODEM_EVENT_MANUFACTURER Cinterion\n", "MODEM_EVENT_MODEL ELS62-E\n",
-          "MODEM_EVENT_OPERATOR \"Telekom.de\"\n", "MODEM_EVENT_NETWORK_TYPE 3\n",
-          "MODEM_EVENT_SIGNAL_LEVEL 4\n",
+          "MODEM_EVENT_ICCID 89490200001234567890\n", "MODEM_EVENT_OPERATOR \"Telekom.de\"\n",
+          "MODEM_EVENT_NETWORK_TYPE 3\n", "MODEM_EVENT_SIGNAL_LEVEL 4\n",
           "MODEM_EVENT_APN internet.t-d1.de\nMODEM_EVENT_USER_NAME\nMODEM_EVENT_PASSWORD "
-          "<hidden>\n"}) {
-        EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
+          "<hidden>\n"}},
+    };
+    for (const Case& c : cases) {
+        // A profile of each run's own: the APN is searched for anew, after the network is known.
+        std::vector<std::string> arguments = {"--simulate", "--profile",
+                                              ProfileName() + "-" + c.name};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Result result = RunCliUntil(arguments, c.last);
+        EXPECT_EQ(result.status, 0) << result.output;
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(result.output.find(line), std::string::npos) << line << result.output;
+        }
+        EXPECT_EQ(result.output.find("t-d1\n"), std::string::npos);  // the password itself
     }
-    EXPECT_EQ(result.output.find("t-d1\n"), std::string::npos);  // the password itself
 }
 
-// What the module writes reaches the terminal without a control character: a raw CSI would start
-// an escape sequence there, and a NUL is shown, not taken for the text's end.
+// What the module writes reaches the terminal without a control character in every form: a raw
+// CSI would start an escape sequence there, and a NUL is shown, not taken for the text's end. A
+// program reading the JSON still gets the text itself.
 TEST_F(Cli, ModuleTextsReachTheTerminalWithoutControls) {
-    const std::string shown = "MODEM_EVENT_OPERATOR \"A?31mB?[2J?Z\"\n";
-    const Result result = RunOnScenarioUntil(
+    const std::string scenario =
         "reply AT+COPS? => \\r\\n+COPS: 0,0,\"A\\x9B"
-        "31mB\\x1B[2J\\0Z\",7\\r\\n\\r\\nOK\\r\\n\n",
-        {}, shown);
-    EXPECT_NE(result.output.find(shown), std::string::npos) << result.output;
-    for (const char control : {'\x9B', '\x1B', '\0'}) {
-        EXPECT_EQ(result.output.find(control), std::string::npos) << result.output;
+        "31mB\\x1B[2J\\0Z\",7\\r\\n\\r\\nOK\\r\\n\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "Network: LTE on A?31mB?[2J?Z\n"},
+        {{"--events"}, "MODEM_EVENT_OPERATOR \"A?31mB?[2J?Z\"\n"},
+        {{"--json"}, "\"operator\":\"A\\u009b31mB\\u001b[2J\\u0000Z\"}\n"},
+    };
+    for (const auto& [arguments, shown] : cases) {
+        const Result result = RunOnScenarioUntil(scenario, arguments, shown);
+        EXPECT_NE(result.output.find(shown), std::string::npos) << result.output;
+        for (const char control : {'\x9B', '\x1B', '\0'}) {
+            EXPECT_EQ(result.output.find(control), std::string::npos) << result.output;
+        }
     }
 }
 
 TEST_F(Cli, AskedForThePinItStartsAgainWithTheOneGiven) {
-    const Result result =
-        RunOnScenarioUntil("sim pin 2468\n", {"--pin", "2468"}, "MODEM_EVENT_PASSWORD");
+    const Result result = RunOnScenarioUntil("sim pin 2468\n", {"--pin", "2468"}, "Password:");
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("MODEM_EVENT_PIN_REQUIRED\n"), std::string::npos);
-    EXPECT_NE(result.output.find("MODEM_EVENT_PASSWORD <hidden>\n"), std::string::npos)
+    EXPECT_NE(result.output.find("SIM: PIN required (3 attempts left)\n"), std::string::npos)
         << result.output;
+    EXPECT_NE(result.output.find("SIM: ready (ICCID 89490200001234567890)\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("Password: set\n"), std::string::npos) << result.output;
 }
 
 // A PIN typed on the terminal never shows there, nor on the command line; the terminal is as
@@ -352,9 +341,9 @@ TEST_F(Cli, ThePinIsAskedForOnTheTerminalWithoutShowingIt) {
         const std::string again = "a PIN is 4 to 8 digits\r\n" + prompt;
         ASSERT_NE(terminal.ShownUntil(again).find(again), std::string::npos) << terminal.Shown();
         terminal.Type("2468\n");
-        const std::string& output = cli.ReadUntil("MODEM_EVENT_PASSWORD");
-        EXPECT_NE(output.find("MODEM_EVENT_PASSWORD <hidden>"), std::string::npos) << output;
-        EXPECT_EQ(Count(output, "MODEM_EVENT_PIN_REQUIRED"), 1u) << output;
+        const std::string& output = cli.ReadUntil("Password:");
+        EXPECT_NE(output.find("Password: set"), std::string::npos) << output;
+        EXPECT_EQ(Count(output, "SIM: PIN required"), 1u) << output;
         EXPECT_EQ(cli.End(SIGINT), 0);
         const std::string shown = terminal.Shown();
         EXPECT_EQ(shown.find("24"), std::string::npos) << shown;
@@ -383,7 +372,7 @@ TEST_F(Cli, ThePinComesFromAFileOrStandardInputAndTheCommandLineWarns) {
         int status;
         std::vector<std::string> says;  // in this order
     };
-    const std::string unlocked = "MODEM_EVENT_PASSWORD <hidden>";
+    const std::string unlocked = "Password: set";
     const Case cases[] = {
         {{"--pin-file", (folder.Path() / "pin").string()}, "", 0, {unlocked}},
         {{"--pin-file=-"}, "2468\n", 0, {unlocked}},
@@ -423,7 +412,7 @@ TEST_F(Cli, NoSimEndsTheRunWithItsOwnStatus) {
     const Result result =
         RunCli({"--simulate=" + ScenarioFile("sim absent\n"), "--profile", ProfileName()});
     EXPECT_EQ(result.status, 3) << result.output;
-    EXPECT_NE(result.output.find("MODEM_EVENT_NO_SIM\n"), std::string::npos);
+    EXPECT_NE(result.output.find("SIM: missing\n"), std::string::npos) << result.output;
 }
 
 // Two simulators in turn, as two sticks: the first is found at the start, and taken away while
@@ -439,10 +428,10 @@ TEST_F(Cli, FindsTheSimulatorThroughDiscoveryAndReportsItsArrivalAndRemoval) {
     };
     auto first = plugIn();
     CChildProcess cli = StartCli({"--simulate", "--connect", "--profile", ProfileName()});
-    const std::string connected = "WM_RASDIAL_EVENT RASCS_Connected 0\n";
-    const std::string removal = "WM_DEVICECHANGE DBT_DEVICEREMOVECOMPLETE\n";
-    const std::string arrival = "WM_DEVICECHANGE DBT_DEVICEARRIVAL\n";
-    const std::string disconnected = "WM_RASDIAL_EVENT RASCS_Disconnected 0\n";
+    const std::string connected = "Connection: connected\n";
+    const std::string removal = "Modem: removed\n";
+    const std::string arrival = "Modem: plugged in\n";
+    const std::string disconnected = "Connection: disconnected\n";
     // Waits for the text (after the position from); false when it did not come.
     const auto waitFor = [&](const std::string& text, std::size_t from = 0) {
         const bool came = cli.ReadUntil(text, from).find(text, from) != std::string::npos;
@@ -479,6 +468,11 @@ TEST_F(Cli, BadArgumentsAndPortsGetOneClearLineAndAFailureStatus) {
          1,
          "qp715-cli: cannot open the modem port /dev/no-such-modem\n"},
         {{"--simulate=/no/such/scenario"}, 2, "qp715-cli: /no/such/scenario: cannot read"},
+        // The name becomes a file name: nothing that leads out of the settings' folder.
+        {{"--simulate", "--profile", "../x"},
+         2,
+         "qp715-cli: a profile name is 1 to 128 letters, digits, '-', '_' and '.', not starting "
+         "with '.'\n"},
         // This machine has no USB modem for discovery to find.
         {{}, 1, "qp715-cli: No Modem Found!!\n"},
     };
@@ -494,7 +488,7 @@ TEST_F(Cli, AFailedDialSaysWhyInWords) {
     const Result result = RunOnScenarioUntil("dial fail 5 691\n", {"--connect"},
                                              "qp715-cli: The user name or password");
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("WM_RASDIAL_EVENT RASCS_Authenticate 691\n"), std::string::npos)
+    EXPECT_NE(result.output.find("Connection: failed (error 691)\n"), std::string::npos)
         << result.output;
     EXPECT_NE(result.output.find("qp715-cli: The user name or password"), std::string::npos)
         << result.output;
@@ -508,20 +502,21 @@ TEST_F(Cli, EndingWhileADialIsStillUnderWayIsClean) {
         runs.push_back(std::async(std::launch::async, [&, i] {
             return RunCliUntil({"--simulate=" + scenario, "--connect", "--profile",
                                 ProfileName() + "-" + std::to_string(i)},
-                               "RASCS_ConnectDevice");
+                               "Connection: connecting");
         }));
     }
     for (auto& run : runs) {
         const Result result = run.get();
         EXPECT_EQ(result.status, 0) << result.output;
-        EXPECT_NE(result.output.find("RASCS_ConnectDevice"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("Connection: connecting\n"), std::string::npos)
+            << result.output;
     }
 }
 
 TEST_F(Cli, CtrlCEndsTheRunCleanly) {
     CChildProcess cli({QP715_CLI, "--simulate", "--profile", ProfileName()});
-    const std::string output = cli.ReadUntil("MODEM_EVENT_PASSWORD");
-    ASSERT_NE(output.find("MODEM_EVENT_PASSWORD"), std::string::npos) << output;
+    const std::string output = cli.ReadUntil("Password:");
+    ASSERT_NE(output.find("Password:"), std::string::npos) << output;
     EXPECT_EQ(cli.End(SIGINT), 0);
 }
 
@@ -535,11 +530,10 @@ TEST_F(Cli, UsesAnEls62SimRunningInAnotherTerminalAndItsAnnouncementEndsWithIt) 
     ASSERT_FALSE(atPort.empty());
     ASSERT_EQ(sim::RunningSimulators().size(), 1u);
 
-    const Result result =
-        RunCliUntil({"--simulate", "--profile", ProfileName()}, "MODEM_EVENT_APN ");
+    const Result result = RunCliUntil({"--simulate", "--profile", ProfileName()}, "APN: ");
     EXPECT_NE(result.output.find("using the running els62-sim on " + atPort), std::string::npos)
         << result.output;
-    EXPECT_NE(result.output.find("MODEM_EVENT_APN "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("APN: internet.t-d1.de\n"), std::string::npos) << result.output;
 
     EXPECT_EQ(simulator.End(SIGTERM), 0);
     EXPECT_TRUE(sim::RunningSimulators().empty());
@@ -554,7 +548,7 @@ TEST_F(Cli, AfterARunKilledDuringACallTheNextOneConnectsAgain) {
     CChildProcess simulator({ELS62_SIM});
     simulator.ReadUntil("\n");
     ASSERT_EQ(sim::RunningSimulators().size(), 1u);
-    const std::string connected = "WM_RASDIAL_EVENT RASCS_Connected 0\n";
+    const std::string connected = "Connection: connected\n";
     {
         CChildProcess killed({QP715_CLI, "--simulate", "--connect", "--profile", ProfileName()});
         ASSERT_NE(killed.ReadUntil(connected).find(connected), std::string::npos);
@@ -569,15 +563,21 @@ TEST_F(Cli, AfterARunKilledDuringACallTheNextOneConnectsAgain) {
 TEST_F(Cli, AKeyringThatNeverAnswersHoldsUpNeitherTheDialogueNorCtrlC) {
     // A first run finds the APN and keeps it as working for this SIM; the next one needs the
     // keyring for its password.
-    const Result first =
-        RunCliUntil({"--simulate", "--profile", ProfileName()}, "MODEM_EVENT_PASSWORD");
-    ASSERT_NE(first.output.find("MODEM_EVENT_PASSWORD"), std::string::npos) << first.output;
+    const Result first = RunCliUntil({"--simulate", "--profile", ProfileName()}, "Password:");
+    ASSERT_NE(first.output.find("Password:"), std::string::npos) << first.output;
     CSilentKeyring keyring;
     ASSERT_TRUE(keyring.Ready());
-    CChildProcess cli({QP715_CLI, "--simulate", "--profile", ProfileName()});
-    const std::string output = cli.ReadUntil("MODEM_EVENT_OPERATOR");
-    ASSERT_NE(output.find("MODEM_EVENT_OPERATOR"), std::string::npos) << output;
+    CChildProcess cli = StartCli({"--simulate", "--events", "--profile", ProfileName()});
     ASSERT_TRUE(keyring.WaitUntilAsked());
+    // The modem's reports come while the keyring still has not answered (it tells the user when
+    // its bound has passed); only the settings wait for the password.
+    for (const char* report :
+         {"MODEM_EVENT_OPERATOR", "MODEM_EVENT_NETWORK_TYPE", "MODEM_EVENT_SIGNAL_LEVEL"}) {
+        const std::string& output = cli.ReadUntil(report);
+        ASSERT_NE(output.find(report), std::string::npos) << output;
+        EXPECT_EQ(output.find("No keyring answered"), std::string::npos) << output;
+        EXPECT_EQ(output.find("MODEM_EVENT_APN"), std::string::npos) << output;
+    }
     // Far below the keyring's own bound.
     EXPECT_EQ(cli.EndWithin(SIGINT, std::chrono::seconds(10)), std::optional<int>(0));
 }
@@ -586,7 +586,7 @@ TEST_F(Cli, WithoutAKeyringItSaysOnceThatThePasswordIsKeptForThisRun) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qp715-bus", 1);
     // The start's reading and the found APN's save both fail: the user is told once.
     CChildProcess cli = StartCli({"--simulate", "--profile", ProfileName()});
-    const std::string output = cli.ReadUntil("MODEM_EVENT_PASSWORD");
+    const std::string output = cli.ReadUntil("Password:");
     EXPECT_EQ(cli.End(SIGINT), 0);
     const std::string line =
         "qp715-cli: No keyring answered: the APN password is kept for this run only.\n";

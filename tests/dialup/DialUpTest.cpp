@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <future>
 
 #include "dialup/DialUp.h"
@@ -35,6 +37,31 @@ void StartReady(CDialogueHarness& h) {
 bool Dial(CDialogueHarness& h, const std::string& user = "", const std::string& password = "") {
     return h.modem->Connect(kPhonebookEntryName, user, password);
 }
+
+// The modem object, which tells when its worker has found nothing to do (no dial, no connection,
+// nothing for the poll step) and sleeps until woken: from then until its next tick.
+class CSleepWatchedModem : public CEHSxModem {
+  public:
+    CSleepWatchedModem(std::string portName, std::function<void()> onSleep)
+        : CEHSxModem(std::move(portName), MakeSerialPort()), m_onSleep(std::move(onSleep)) {}
+    void Poll() override {
+        asleep = false;
+        CEHSxModem::Poll();
+    }
+    bool NeedsPoll() const override {
+        const bool needs = CEHSxModem::NeedsPoll();
+        if (!needs) {
+            asleep = true;
+            m_onSleep();
+        }
+        return needs;
+    }
+
+    mutable std::atomic<bool> asleep{false};
+
+  private:
+    std::function<void()> m_onSleep;
+};
 
 }  // namespace
 
@@ -91,8 +118,8 @@ TEST(DialUp, ProgressReachesTheWindowInRasOrderAndStatisticsFollow) {
     EXPECT_EQ(g_bRasConnected, 1);
     EXPECT_EQ(g_bRasDialing, 0);
 
-    // One tick: the five statistics in the order 4, 3, 0, 1, 2 (the module's own reports may
-    // still come in between the ticks).
+    // Each tick: the five figures (the module's own reports may still come in between the
+    // ticks).
     const std::size_t before = h.events.size();
     const std::vector<std::string> order = {"MODEM_EVENT_SEND_BYTES", "MODEM_EVENT_RECV_BYTES",
                                             "MODEM_EVENT_DURATION", "MODEM_EVENT_SEND_SPEED",
@@ -256,6 +283,51 @@ TEST(DialUp, TotalsBeyondFourGibibytesReachTheWindowWhole) {
     ASSERT_TRUE(h.RunUntil([&] { return value("MODEM_EVENT_SEND_SPEED") >= 0; }));
     EXPECT_GE(value("MODEM_EVENT_RECV_BYTES"), 5000000000LL);
     EXPECT_GE(value("MODEM_EVENT_SEND_BYTES"), 4294967296LL);
+}
+
+// A worker with nothing to do sleeps without a timeout; whatever gives it work wakes it: a command
+// (which it gives up on when the module never answers it), the signal polling, a dial.
+TEST(DialUp, ASleepingWorkerIsWokenByWhateverGivesItWork) {
+    struct Case {
+        const char* name;
+        std::function<void(CDialogueHarness&)> work;
+        std::function<bool(CDialogueHarness&)> done;
+    };
+    const Case cases[] = {
+        {"a command the module never answers, then another",
+         [](CDialogueHarness& h) {
+             h.modem->SendCommand("ATI\r\n");
+             h.modem->SendCommand("AT+CGMR\r\n");
+         },
+         [](CDialogueHarness& h) { return h.RunUntilCommand("AT+CGMR", 2); }},
+        {"the signal polling switched on",
+         [](CDialogueHarness& h) { h.modem->SetSignalPolling(true); },
+         [](CDialogueHarness& h) { return h.RunUntilCommand("AT+CSQ"); }},
+        {"a dial", [](CDialogueHarness& h) { ASSERT_TRUE(Dial(h)); },
+         [](CDialogueHarness& h) {
+             return h.RunUntil([&] {
+                 return std::any_of(h.events.begin(), h.events.end(), [](const std::string& e) {
+                     return e.rfind("MODEM_EVENT_DURATION", 0) == 0;
+                 });
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDialogueHarness h("reply ATI => \\r\\nCinterion\\r\\n\n");  // no final result
+        auto watched = std::make_unique<CSleepWatchedModem>(h.simulator->AtPortPath(), [&] {
+            h.window.PostMessage({WM_APP, 0, 0, {}});
+        });
+        const CSleepWatchedModem& modem = *watched;
+        h.modem = std::move(watched);
+        h.modem->m_commandLimit = 1500ms;
+        ASSERT_TRUE(h.modem->Start(&h.window));
+        ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1"));
+        // The simulator says nothing unasked: once asleep, the worker stays so until woken.
+        ASSERT_TRUE(h.RunUntil([&] { return modem.asleep.load(); }));
+        c.work(h);
+        EXPECT_TRUE(c.done(h));
+    }
 }
 
 TEST(DialUp, TheWorkerEndsAtOnceWhenStoppedDuringItsWait) {

@@ -25,6 +25,7 @@
 #include "sim/PseudoTerminal.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Files.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -90,8 +91,10 @@ class PppdTest : public ::testing::Test {
     // the installed peers file's link name while it runs. It keeps its arguments, its process id
     // and the password it reads from descriptor 3, writes the recorded log (and a line of its
     // own) to its standard error and then either waits to be hung up or exits with the given
-    // status. Asked to end (SIGTERM), it notes that in "ended"; SIGUSR1 adds a line to "answers".
-    std::string FakePppd(int exitStatus, int logLines, const std::string& lastLine = "") {
+    // status. Asked to end (SIGTERM), it notes that in "ended" (or, when it does not end when
+    // asked, ignores it); SIGUSR1 adds a line to "answers".
+    std::string FakePppd(int exitStatus, int logLines, const std::string& lastLine = "",
+                         bool endsWhenAsked = true) {
         const fs::path script = folder / "pppd";
         std::string text = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (folder / "args").string() +
                            "'\necho $$ > '" + (folder / "pid").string() + "'\necho $$ > '" +
@@ -113,8 +116,11 @@ class PppdTest : public ::testing::Test {
             text += std::string("echo '") + kRecordedLog[i] + "' >&2\n";
         }
         text += "echo '" + lastLine + "' >&2\n";
-        text += exitStatus < 0 ? "trap 'echo TERM >> \"" + (folder / "ended").string() +
-                                     "\"; exit 5' TERM\nwhile true; do sleep 0.05; done\n"
+        const std::string onTerm =
+            endsWhenAsked
+                ? "trap 'echo TERM >> \"" + (folder / "ended").string() + "\"; exit 5' TERM\n"
+                : "trap '' TERM\n";
+        text += exitStatus < 0 ? onTerm + "while true; do sleep 0.05; done\n"
                                : "exit " + std::to_string(exitStatus) + "\n";
         std::ofstream(script) << text;
         fs::permissions(script, fs::perms::owner_all);
@@ -131,18 +137,20 @@ class PppdTest : public ::testing::Test {
 
     // The backend with this pppd, the modem on /dev/ttyACM1 and the peers file installed; pppd's
     // pid files are in the test's folder.
-    std::unique_ptr<CPppdRas> InstalledRas(const std::string& pppd) {
+    std::unique_ptr<CPppdRas> InstalledRas(const std::string& pppd,
+                                           std::chrono::milliseconds endBound = kPppdEndBound) {
         return std::make_unique<CPppdRas>(
             folder, [](const std::string&) { return "/dev/ttyACM1"; }, pppd, InstalledPeers(),
-            folder);
+            folder, endBound);
     }
 
     // The installed backend with this pppd, its entry written and a dial started with the user
     // name "web" and this password; the reports collected afresh.
     std::unique_ptr<CPppdRas> Dialling(const std::string& pppd, std::atomic<HRASCONN>* handle,
-                                       const std::string& password = "pw") {
+                                       const std::string& password = "pw",
+                                       std::chrono::milliseconds endBound = kPppdEndBound) {
         g_reports.clear();
-        auto ras = InstalledRas(pppd);
+        auto ras = InstalledRas(pppd, endBound);
         EXPECT_EQ(ras->SetEntryProperties("QP-715", TheEntry()), 0u);
         EXPECT_EQ(ras->Dial({"QP-715", "", "", "web", password, ""}, Collect, handle), 0u);
         return ras;
@@ -614,6 +622,27 @@ TEST_F(PppdTest, PppdEndsWithTheProgramThatDialled) {
     EXPECT_FALSE(fs::exists(PidFile()));
 }
 
+// A pppd that does not end when it is hung up (hung in a script, or on a modem that no longer
+// answers) is killed after the bound: the program's end, which waits for its links, does not wait
+// for it for ever.
+TEST_F(PppdTest, APppdThatDoesNotEndWhenHungUpIsKilledAfterTheBound) {
+    std::atomic<HRASCONN> handle{kNoRasConn};
+    auto ras = Dialling(FakePppd(-1, 11, "", false), &handle, "pw", 1s);
+    ASSERT_TRUE(Eventually([] { return Reports().size() == 8; }, 30s));
+    const pid_t pppdPid = std::stoi(ReadFile(PidFile()));
+    const CUniqueFd pppdProcess(static_cast<int>(::syscall(SYS_pidfd_open, pppdPid, 0)));
+    ASSERT_TRUE(pppdProcess.Valid());
+    ASSERT_TRUE(StillAnswers(pppdPid));
+
+    EXPECT_EQ(ras->HangUp(handle), 0u);
+    const bool ended = Ends(pppdProcess.Get());
+    EXPECT_TRUE(ended) << "pppd still runs after its hang-up";
+    if (!ended) {
+        ::kill(pppdPid, SIGKILL);  // so that the service can end
+    }
+    ras.reset();  // ends with its link's thread: returns once pppd is gone
+}
+
 // At its start the service ends a pppd that a run of ours left behind (its program and the
 // program's guard killed outright), found by the pid file of the link name: a pppd of this user,
 // for this user's entry, that no guard watches. Whatever else the pid file names is left alone.
@@ -646,6 +675,15 @@ TEST_F(PppdTest, ALeftoverPppdOfOursIsEndedAtTheNextStartAndNothingElse) {
         sigset_t term;
         sigemptyset(&term);
         sigaddset(&term, SIGTERM);
+        std::vector<std::string> args = {(folder / c.program).string()};
+        args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        std::string commandLine;  // as /proc shows it: each argument ended by a NUL
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+            commandLine += arg + '\0';
+        }
+        argv.push_back(nullptr);
         const pid_t standIn = ::fork();
         if (standIn == 0) {
             if (!c.ended) {
@@ -655,21 +693,16 @@ TEST_F(PppdTest, ALeftoverPppdOfOursIsEndedAtTheNextStartAndNothingElse) {
                 (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
                 ::_exit(127);
             }
-            std::vector<std::string> args = {(folder / c.program).string()};
-            args.insert(args.end(), c.arguments.begin(), c.arguments.end());
-            std::vector<char*> argv;
-            for (std::string& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         ASSERT_GT(standIn, 0);
-        // Its command line is in place once it runs the program.
+        // Until it runs the program with its arguments in place. Its name (comm) is not enough:
+        // the kernel sets it while it starts the program, before the arguments, and a start of
+        // the service in between would see a pppd without them.
         ASSERT_TRUE(Eventually(
             [&] {
-                return ReadFile("/proc/" + std::to_string(standIn) + "/comm") == c.program + "\n";
+                return ReadFile("/proc/" + std::to_string(standIn) + "/cmdline") == commandLine;
             },
             30s))
             << c.what;
@@ -678,9 +711,13 @@ TEST_F(PppdTest, ALeftoverPppdOfOursIsEndedAtTheNextStartAndNothingElse) {
         InstalledRas(unused);
         int status = 0;
         if (c.ended) {
-            EXPECT_TRUE(
-                Eventually([&] { return ::waitpid(standIn, &status, WNOHANG) == standIn; }, 30s))
-                << c.what;
+            const bool ended =
+                Eventually([&] { return ::waitpid(standIn, &status, WNOHANG) == standIn; }, 30s);
+            EXPECT_TRUE(ended) << c.what;
+            if (!ended) {
+                ::kill(standIn, SIGKILL);
+                ::waitpid(standIn, &status, 0);
+            }
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what;
             continue;
         }

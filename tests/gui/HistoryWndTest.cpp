@@ -6,8 +6,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
+#include <QGraphicsSimpleTextItem>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegend>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -138,8 +140,8 @@ TEST_F(HistoryWndTest, ShowAllAskedWhileTheFileIsReadSpansItOnceRead) {
 TEST_F(HistoryWndTest, ARecordAddedWhileTheWindowIsOpenShowsOnceAtOnce) {
     window->SetRange(QDate(2026, 12, 1), QDate(2026, 12, 31));
     const auto before = Column(0).size();
-    GetTrafficHistory().AppendTrafficRecord(LocalTime(2026, 12, 6, 0), LocalTime(2026, 12, 6, 1),
-                                            1048576, 0);
+    GetTrafficHistory().AppendRecord(
+        ConnectionRecord(LocalTime(2026, 12, 6, 0), LocalTime(2026, 12, 6, 1), 1048576, 0));
     EXPECT_EQ(Column(0).size(), before + 1);
     EXPECT_EQ(Column(0)[3], "2026-12-06 00:00:00");
     EXPECT_EQ(Label("TotalDownloaded"), "Total Downloaded : 14.00 MB");
@@ -198,14 +200,144 @@ TEST_F(HistoryWndTest, TheRowsAreTheRecordsTheFileHoldsForTheRangeInAnyOrderAske
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(rows(), expected);
 
-    // Sorted by a column, the same rows in that column's order.
+    // Sorted by a column, the same rows in that column's order, and so after a range step.
     Records()->sortByColumn(CHistoryWndModel::kSent, Qt::DescendingOrder);
-    auto sorted = rows();
-    std::sort(sorted.begin(), sorted.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(sorted, expected);
-    for (int row = 1; row < model->rowCount(); ++row) {
-        EXPECT_GE(model->RecordAt(row - 1).dwSent, model->RecordAt(row).dwSent);
+    for (const QDate& from : {QDate(2026, 11, 10), QDate(2026, 11, 11)}) {
+        window->SetRange(from, QDate(2026, 12, 3));
+        std::vector<std::string> inRange;
+        for (const TrafficRecord& record : reading->index.Records()) {
+            const QDate day = zero.addDays(DayOf(record.ftStart));
+            if (day >= from && day <= QDate(2026, 12, 3)) {
+                inRange.push_back(TrafficRecordLine(record));
+            }
+        }
+        auto sorted = rows();
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(inRange.begin(), inRange.end());
+        EXPECT_EQ(sorted, inRange);
+        for (int row = 1; row < model->rowCount(); ++row) {
+            EXPECT_GE(model->RecordAt(row - 1).dwSent, model->RecordAt(row).dwSent);
+        }
+    }
+}
+
+// The list has the focus from the start, not a date field, whose cursor would blink for as long
+// as the window is open; Escape closes the window, wherever the focus is.
+TEST_F(HistoryWndTest, OpensWithTheFocusInTheListAndEscapeClosesIt) {
+    for (const char* focus : {"Records", "From"}) {
+        SCOPED_TRACE(focus);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (std::string(focus) == "Records") {
+            EXPECT_EQ(QApplication::focusWidget(), Records());
+        } else {
+            window->findChild<QDateEdit*>("From")->setFocus();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+// The running connection is the last row, marked, with its totals so far counted in the totals;
+// the list takes it without being built anew.
+TEST_F(HistoryWndTest, TheRunningConnectionIsTheLastRowAndCountsInTheTotals) {
+    window->SetRange(QDate(2026, 12, 1), QDate(2026, 12, 10));
+    QAbstractItemModel* model = Records()->model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    const auto running = [](std::uint64_t received) {
+        return TrafficRecord{FileTimeOf(LocalTime(2026, 12, 9, 23)),
+                             FileTimeOf(LocalTime(2026, 12, 10, 1, 2, 3)), received, 524288};
+    };
+    GetTrafficHistory().SetRunning(running(3 * 1048576));
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ((QStringList{Column(0)[3], Column(1)[3], Column(2)[3], Column(3)[3], Column(4)[3]}),
+              (QStringList{"2026-12-09 23:00:00", "(running)", "02:02:03", "3.00 MB", "0.50 MB"}));
+    EXPECT_EQ(Label("TotalDownloaded"), "Total Downloaded : 9.00 MB");
+    EXPECT_EQ(Label("TotalUploaded"), "Total Uploaded : 2.50 MB");
+    GetTrafficHistory().SetRunning(running(std::uint64_t{2} << 30));
+    EXPECT_EQ(Column(3)[3], "2048.00 MB");
+    EXPECT_EQ(Label("TotalDownloaded"), "Total Downloaded : 2.01 GB");
+    Records()->sortByColumn(CHistoryWndModel::kReceived, Qt::DescendingOrder);
+    EXPECT_EQ(Column(1)[3], "(running)");
+    GetTrafficHistory().SetRunning(std::nullopt);
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(Label("TotalDownloaded"), "Total Downloaded : 6.00 MB");
+    EXPECT_EQ(resets.count(), 0);
+}
+
+// The bars' labels: those the behaviour gives, each whole, under its bar and apart from the
+// next, also in the narrowest window.
+TEST_F(HistoryWndTest, TheChartsLabelsStandWholeUnderTheirBars) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->resize(1, 1);  // as narrow as it goes
+    struct Case {
+        QDate from;
+        QDate to;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {QDate(2026, 12, 1),
+         QDate(2027, 1, 31),
+         {"Dec", "6", "11", "16", "21", "26", "Jan", "6", "11", "16", "21", "26"}},
+        {QDate(2021, 1, 1),
+         QDate(2030, 12, 31),
+         {"2021", "2022", "2023", "2024", "2025", "2026", "2027", "2028", "2029", "2030"}},
+        {QDate(2026, 12, 7), QDate(2026, 12, 9), {"7", "8", "9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.labels.join(' ').toStdString());
+        window->SetRange(c.from, c.to);
+        const auto labels = [this] {
+            std::vector<QGraphicsSimpleTextItem*> items;
+            for (QGraphicsItem* item : Chart()->childItems()) {
+                if (item->type() == QGraphicsSimpleTextItem::Type) {
+                    items.push_back(static_cast<QGraphicsSimpleTextItem*>(item));
+                }
+            }
+            std::sort(items.begin(), items.end(),
+                      [](auto* a, auto* b) { return a->pos().x() < b->pos().x(); });
+            return items;
+        };
+        QStringList texts;
+        for (QGraphicsSimpleTextItem* item : labels()) {
+            texts << item->text();
+        }
+        EXPECT_EQ(texts, c.labels);
+        // Once the chart is laid out: each in the middle of a bar, under it, inside the chart,
+        // clear of the legend and of the label before it. The first problem, if any.
+        const auto misplaced = [&]() -> std::string {
+            const QRectF legend = Chart()->legend()->geometry();
+            const int bars = Bars()->barSets()[0]->count();
+            QRectF previous;
+            for (QGraphicsSimpleTextItem* item : labels()) {
+                const QRectF box = item->mapRectToParent(item->boundingRect());
+                const std::string text = item->text().toStdString();
+                bool centred = false;
+                for (int bar = 0; bar < bars; ++bar) {
+                    const qreal middle = Chart()->mapToPosition(QPointF(bar, 0), Bars()).x();
+                    centred = centred || std::abs(box.center().x() - middle) < 1;
+                }
+                if (!centred) {
+                    return text + " is not in the middle of a bar";
+                }
+                if (box.top() < Chart()->plotArea().bottom() || box.intersects(legend) ||
+                    box.left() < 0 || box.right() > Chart()->size().width()) {
+                    return text + " is not between the bars and the legend";
+                }
+                if (!previous.isNull() && previous.right() >= box.left()) {
+                    return text + " runs into the label before it";
+                }
+                previous = box;
+            }
+            return {};
+        };
+        // Laid out as the loop lays it out before it is drawn, the last chart's parts gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+        WaitFor(Chart(), &QChart::plotAreaChanged, [&] { return misplaced().empty(); });
+        EXPECT_EQ(misplaced(), "");
     }
 }
 

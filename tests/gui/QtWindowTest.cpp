@@ -448,6 +448,7 @@ TEST(QtWindow, EveryTextFitsItsControl) {
 TEST(QtWindow, NothingOfAnEndedConnectionOrAGoneModemStaysOnView) {
     CQtWindowOnSimulator window("rates 2097152 1048576\n");
     window.Start();
+    window.dlg->OnMouseMove();  // the pointer rests on the window: it stays in view
     ASSERT_TRUE(window.WaitForApn());
     const auto connect = [&] {
         window.dlg->OnBnClickedConnect();

@@ -6,10 +6,12 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "base/posix/PrivateFolder.h"
 #include "tests/gui/GuiWait.h"
 #include "tests/support/Files.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/TestPaths.h"
 #include "ui/qt/SingleInstance.h"
 
 namespace {
@@ -129,47 +131,76 @@ std::filesystem::path PlantQtsRuntimeFolder() {
     return folder;
 }
 
-const std::filesystem::path kPrivateFolder = "/tmp/qp715-" + std::to_string(::geteuid());
+const std::filesystem::path kTmpFolder = "/tmp/qp715-" + std::to_string(::geteuid());
+
+// A home of the user's own, or none (HOME names nothing), for the programs the test starts and
+// for the test itself.
+std::filesystem::path UseHome(bool own) {
+    const std::filesystem::path home = own ? "/tmp/home" : "/nonexistent";
+    if (own) {
+        std::filesystem::create_directories(home);
+        ::chmod(home.c_str(), 0700);
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    return home;
+}
 
 }  // namespace
 
-// The copies still meet, in a folder of the user's alone: never through a lock in the current
-// folder (another start from elsewhere would miss it) or a socket name in /tmp that another user
-// can hold.
+// The copies still meet, in a folder of the user's alone in the user's home, although another
+// user took the name in /tmp first: never through a lock in the current folder (another start
+// from elsewhere would miss it) or a socket name in /tmp that another user can hold.
 TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheCopiesMeetInAFolderOfTheUsersAlone) {
     QP715_PRIVATE_TMP();
     PlantQtsRuntimeFolder();
+    ASSERT_EQ(RunAsOtherUser("mkdir -m 777 " + kTmpFolder.string()), 0);
+    const std::filesystem::path home = UseHome(true);
+    const std::filesystem::path folder = UserRuntimeFolder();
+    EXPECT_EQ(folder.parent_path(), home / ".cache");
     const std::filesystem::path work = "/tmp/work";
     std::filesystem::create_directories(work);
     CManagerProcess first({}, work);
-    ASSERT_TRUE(WaitUntilExists(kPrivateFolder / "qp715-manager.socket"));
+    ASSERT_TRUE(WaitUntilExists(folder / "qp715-manager.socket"));
     {
         CManagerProcess second({}, "/");
         EXPECT_TRUE(second.EndsWell());
     }
     EXPECT_EQ(first.process.state(), QProcess::Running);
-    struct stat folder {};
-    ASSERT_EQ(::lstat(kPrivateFolder.c_str(), &folder), 0);
-    EXPECT_TRUE(S_ISDIR(folder.st_mode));
-    EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    EXPECT_EQ(folder.st_uid, ::geteuid());
+    struct stat status {};
+    ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(status.st_uid, ::geteuid());
     EXPECT_TRUE(std::filesystem::is_empty(work));
+    EXPECT_TRUE(std::filesystem::is_empty(kTmpFolder));
     for (const auto& item : std::filesystem::directory_iterator("/tmp")) {
         EXPECT_EQ(item.path().filename().string().rfind("qp715-manager", 0), std::string::npos)
             << item.path();
     }
 }
 
-// When another user has taken the private folder's name too, the program cannot know whether
-// another copy runs: it says why and does not start.
+// Without a home of the user's own either, the folder is in /tmp. When another user has taken
+// its name there (a folder of theirs, or a link to one), the program cannot know whether another
+// copy runs: it says why and does not start, and writes nothing into what they planted.
 TEST_F(SingleInstanceTest, APrivateFolderThatAnotherUserTookIsRefusedWithAClearMessage) {
     QP715_PRIVATE_TMP();
-    PlantQtsRuntimeFolder();
-    ASSERT_EQ(RunAsOtherUser("mkdir -m 777 " + kPrivateFolder.string()), 0);
-    CManagerProcess refused({}, "/", true);
-    EXPECT_TRUE(refused.EndsWith(1));
-    const std::string errors = refused.process.readAllStandardError().toStdString();
-    EXPECT_NE(errors.find(kPrivateFolder.string() + ": owned by user 65534"), std::string::npos)
-        << errors;
-    EXPECT_TRUE(std::filesystem::is_empty(kPrivateFolder));
+    UseHome(false);
+    const std::string theirs = "/tmp/theirs";
+    const std::pair<std::string, std::string> plantings[] = {
+        {"mkdir -m 777 " + kTmpFolder.string(), kTmpFolder.string() + ": owned by user 65534"},
+        {"mkdir -m 777 " + theirs + " && ln -s " + theirs + " " + kTmpFolder.string(),
+         kTmpFolder.string() + ": not a folder (a link?)"},
+    };
+    for (const auto& [planting, message] : plantings) {
+        ASSERT_TRUE(MountPrivateTmp());  // afresh for each
+        PlantQtsRuntimeFolder();
+        ASSERT_EQ(RunAsOtherUser(planting), 0);
+        CManagerProcess refused({}, "/", true);
+        EXPECT_TRUE(refused.EndsWith(1)) << planting;
+        const std::string errors = refused.process.readAllStandardError().toStdString();
+        EXPECT_NE(errors.find(message), std::string::npos) << errors;
+        EXPECT_TRUE(std::filesystem::is_empty(kTmpFolder)) << planting;
+    }
 }

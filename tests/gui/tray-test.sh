@@ -17,7 +17,8 @@ manager=$1
 mode=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb openbox trayer xdotool wmctrl xwininfo xprop dbus-run-session; do
+for tool in Xvfb openbox trayer xdotool wmctrl xwininfo xprop dbus-run-session \
+    dbus-update-activation-environment; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed (scripts/setup installs it)"
         exit 77
@@ -25,59 +26,17 @@ for tool in Xvfb openbox trayer xdotool wmctrl xwininfo xprop dbus-run-session; 
 done
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-if [ -z "${TRAY_TEST_INNER:-}" ]; then
-    scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
-    mkdir -p "$scratch/home" "$scratch/runtime"
-    chmod 700 "$scratch/runtime"
-    export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-    export TRAY_TEST_INNER=1
-    # A session bus of this test's own, with an unlocked keyring: a StatusNotifierItem host on
-    # it is seen by this program alone.
-    status=0
-    dbus-run-session -- bash -c '
-        eval "$(printf "\n" | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
-        exec "$0" "$@"' "$0" "$@" || status=$?
-    exit "$status"
-fi
+. "$here/desktop-session.sh"
+desktop_session "$0" "$@"
 
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
+# An unlocked keyring on this test's own session bus, where a StatusNotifierItem host is seen by
+# this program alone.
+eval "$(printf "\n" | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
 
-# Checks the condition every tenth of a second for up to 30 s (X offers the shell no event to
-# wait on); fails the test with the message when it never holds.
-wait_until() {
-    local message=$1
-    shift
-    for _ in $(seq 300); do
-        if "$@" >/dev/null 2>&1; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "FAILED: $message"
-    exit 1
-}
-fail() {
-    echo "FAILED: $1"
-    exit 1
-}
 viewable() { xwininfo -id "$1" | grep -q IsViewable; }
 hidden() { ! viewable "$1"; }
-running() { kill -0 "$1" 2>/dev/null; }
-ended() { ! running "$1"; }
-main_window() { xdotool search --onlyvisible --name '^Pelorin\.1\.0\.0$' | head -1; }
-has_window() { [ -n "$(main_window)" ]; }
 
-# A display of its own: Xvfb picks a free number and tells it, so that parallel runs never meet.
-# It never resets (as it would whenever its last client leaves), which could turn away the
-# window manager while it connects.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$XDG_RUNTIME_DIR/display" \
-    2>/dev/null &
-pids+=($!)
-wait_until "Xvfb starts" test -s "$XDG_RUNTIME_DIR/display"
-export DISPLAY=":$(cat "$XDG_RUNTIME_DIR/display")"
+start_display
 openbox >/dev/null 2>&1 &
 pids+=($!)
 managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
@@ -155,18 +114,7 @@ xembed)
     xdotool key Up Return
     ;;
 sni)
-    # The host's answers come line by line on a pipe.
-    mkfifo "$XDG_RUNTIME_DIR/to-host" "$XDG_RUNTIME_DIR/from-host"
-    "$here/sni-watcher.py" <"$XDG_RUNTIME_DIR/to-host" >"$XDG_RUNTIME_DIR/from-host" &
-    pids+=($!)
-    exec 5>"$XDG_RUNTIME_DIR/to-host" 6<"$XDG_RUNTIME_DIR/from-host"
-    # The next line from the host, within 30 s.
-    answer() {
-        [ $# -eq 0 ] || echo "$*" >&5
-        read -r -t 30 line <&6 || fail "the host does not answer"
-        echo "$line"
-    }
-    [ "$(answer)" = ready ] || fail "the host does not start"
+    start_item_host
 
     start_manager
     registered=$(answer)

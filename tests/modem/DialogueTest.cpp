@@ -286,22 +286,33 @@ TEST(Dialogue, SignalPathsOfEachTechnology) {
         const char* scenario;
         const char* type;
         const char* level;
-        bool levelFirst;  // no service: level 0 comes before network type 0
+        bool levelFirst;     // no service: level 0 comes before network type 0
+        const char* report;  // what the module reports once the type is known and its indicator on
     };
     const Case cases[] = {
         // In 2G the level comes from the module's indicator reports.
-        {"tech 2G\nsignal -85\nat 1 signal -99\n", "MODEM_EVENT_NETWORK_TYPE 1",
-         "MODEM_EVENT_SIGNAL_LEVEL 1", false},
-        {"tech 3G\nsignal -95\n", "MODEM_EVENT_NETWORK_TYPE 2", "MODEM_EVENT_SIGNAL_LEVEL 2",
-         false},
-        {"tech 4G\nsignal -85\n", "MODEM_EVENT_NETWORK_TYPE 3", "MODEM_EVENT_SIGNAL_LEVEL 4",
-         false},
-        {"tech searching\n", "MODEM_EVENT_NETWORK_TYPE 0", "MODEM_EVENT_SIGNAL_LEVEL 0", true},
-        {"tech limited\n", "MODEM_EVENT_NETWORK_TYPE 0", "MODEM_EVENT_SIGNAL_LEVEL 0", true},
+        {"tech 2G\nsignal -85\n", "MODEM_EVENT_NETWORK_TYPE 1", "MODEM_EVENT_SIGNAL_LEVEL 1", false,
+         "\r\n+CIEV: rssi,1\r\n"},
+        {"tech 3G\nsignal -95\n", "MODEM_EVENT_NETWORK_TYPE 2", "MODEM_EVENT_SIGNAL_LEVEL 2", false,
+         nullptr},
+        {"tech 4G\nsignal -85\n", "MODEM_EVENT_NETWORK_TYPE 3", "MODEM_EVENT_SIGNAL_LEVEL 4", false,
+         nullptr},
+        {"tech searching\n", "MODEM_EVENT_NETWORK_TYPE 0", "MODEM_EVENT_SIGNAL_LEVEL 0", true,
+         nullptr},
+        {"tech limited\n", "MODEM_EVENT_NETWORK_TYPE 0", "MODEM_EVENT_SIGNAL_LEVEL 0", true,
+         nullptr},
     };
     for (const Case& c : cases) {
         CDialogueHarness h(c.scenario);
         ASSERT_TRUE(h.StartModem());
+        if (c.report != nullptr) {
+            // However long the start takes (Wine, a loaded machine), the report comes after it.
+            ASSERT_TRUE(h.RunUntil([&] {
+                return !EventsOf(h, "MODEM_EVENT_NETWORK_TYPE").empty() &&
+                       !h.CommandsStartingWith("AT^SIND=rssi,1").empty();
+            })) << c.scenario;
+            h.simulator->Send(c.report);
+        }
         ASSERT_TRUE(h.RunUntil([&] {
             return !EventsOf(h, "MODEM_EVENT_NETWORK_TYPE").empty() &&
                    !EventsOf(h, "MODEM_EVENT_SIGNAL_LEVEL").empty();
@@ -354,10 +365,10 @@ TEST(Dialogue, PollingAsksForTheSignalEveryFifthTick) {
     ASSERT_TRUE(h.StartModem());
     ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_PASSWORD t-d1"));
     EXPECT_TRUE(h.CommandsStartingWith("AT+CSQ").empty());
-    h.modem->m_bSignalPolling = 1;
+    h.modem->SetSignalPolling(true);
     ASSERT_TRUE(h.RunUntilCommand("AT+CSQ"));
     ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_SIGNAL_LEVEL 5"));
-    h.modem->m_bSignalPolling = 0;
+    h.modem->SetSignalPolling(false);
 }
 
 TEST(Dialogue, AnswersWithShortPausesInsideTheirLinesAreReadWhole) {

@@ -192,3 +192,13 @@ TEST(Responses, HardwareTakesItsSecondField) {
     modem.OnHardware("HW");
     EXPECT_EQ(modem.target.Events(), std::vector<std::string>{"MODEM_EVENT_HARDWARE  B2"});
 }
+
+// The ICCID reaches the window as the SIM's number, without the blank after the colon; the
+// dialogue goes on to the APN settings after it.
+TEST(Responses, TheIccidReachesTheWindowBeforeTheApnSettings) {
+    CTestProfile profile;
+    Check({{"+CCID: 89490200001234567890",
+            {"MODEM_EVENT_ICCID 89490200001234567890"},
+            {"AT+COPS=0,2\r\n", "AT+COPS?\r\n", "AT+COPS=0,0\r\n"}},
+           {"+CCID:", {}, {}}});
+}

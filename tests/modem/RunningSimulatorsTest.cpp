@@ -18,6 +18,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/TestPaths.h"
 
 using namespace std::chrono_literals;
 
@@ -130,44 +131,58 @@ TEST(RunningSimulators, APortPathWithALineBreakIsNotAnnounced) {
 
 // Another local user gets to the registry's place first: without a runtime folder of the user's
 // own (ssh, su, cron), or with one that is not the user's (su keeps the caller's). Nothing they
-// planted is taken for a simulator, and no file is written through their links.
+// planted is taken for a simulator, and no file is written through their links. With a home of
+// the user's own, the registry moves there, where no one else can plant anything.
 TEST(RunningSimulators, AnotherUsersFolderIsNeitherWrittenThroughNorBelieved) {
     QP715_PRIVATE_TMP();
-    for (const bool theirRuntimeFolder : {false, true}) {
-        SCOPED_TRACE(theirRuntimeFolder ? "their runtime folder" : "no runtime folder");
+    const std::string tmpFolder = "/tmp/qp715-" + std::to_string(::geteuid()) + "/qp715-sim";
+    struct Case {
+        const char* what;
+        const char* runtime;   // XDG_RUNTIME_DIR: theirs, or none
+        bool home;             // a home of the user's own
+        std::string planted;   // the folder they prepared
+        std::string registry;  // where the simulator is announced instead (its start); none
+    };
+    const Case cases[] = {
+        {"their runtime folder", "/tmp/theirs", false, "/tmp/theirs/qp715-sim", tmpFolder},
+        {"no runtime folder and no home", nullptr, false, tmpFolder, ""},
+        {"no runtime folder, a home", nullptr, true, tmpFolder, "/tmp/ours/.cache/qp715-runtime-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ASSERT_TRUE(MountPrivateTmp());  // afresh for each case
         // A file of ours that they cannot read but can point a link at.
         std::filesystem::create_directories("/tmp/ours");
         ::chmod("/tmp/ours", 0700);
         std::ofstream("/tmp/ours/precious") << "precious\n";
-        std::string planted;  // the folder they prepared
-        if (theirRuntimeFolder) {
-            ASSERT_EQ(RunAsOtherUser("mkdir -m 700 /tmp/theirs"), 0);
-            ::setenv("XDG_RUNTIME_DIR", "/tmp/theirs", 1);
-            planted = "/tmp/theirs/qp715-sim";
+        if (c.runtime != nullptr) {
+            ASSERT_EQ(RunAsOtherUser(std::string("mkdir -m 700 ") + c.runtime), 0);
+            ::setenv("XDG_RUNTIME_DIR", c.runtime, 1);
         } else {
             ::unsetenv("XDG_RUNTIME_DIR");
-            planted = sim::RegistryDirectory().string();
         }
+        ::unsetenv("XDG_CACHE_HOME");
+        ::setenv("HOME", c.home ? "/tmp/ours" : "/nonexistent", 1);
         // A link where the announcement is written, and an entry of a live process (init) that
         // sends a program to their own terminal.
         ASSERT_EQ(
-            RunAsOtherUser("mkdir -p -m 777 " + planted + " && ln -s /tmp/ours/precious " +
-                           planted + "/" + std::to_string(::getpid()) + ".tmp && " +
-                           "printf \"at=/dev/pts/77\\ndata=/dev/pts/78\\n\" > " + planted + "/1"),
+            RunAsOtherUser("mkdir -p -m 777 " + c.planted + " && ln -s /tmp/ours/precious " +
+                           c.planted + "/" + std::to_string(::getpid()) + ".tmp && " +
+                           "printf \"at=/dev/pts/77\\ndata=/dev/pts/78\\n\" > " + c.planted + "/1"),
             0);
 
         sim::CSimulatorRegistration registration;
         const bool announced = registration.Publish("/dev/pts/1", "/dev/pts/2", "");
         EXPECT_EQ(ReadFile("/tmp/ours/precious"), "precious\n");
         const auto found = sim::RunningSimulators();
-        // Their runtime folder is passed over for a folder of the user's own; in /tmp itself
-        // there is none to be had.
-        EXPECT_EQ(announced, theirRuntimeFolder);
+        // Their folder is passed over for a folder of the user's own; in /tmp itself there is
+        // none to be had.
+        EXPECT_EQ(announced, !c.registry.empty());
         if (announced) {
             ASSERT_EQ(found.size(), 1u);
             EXPECT_EQ(found[0].dataPort, "/dev/pts/2");
-            EXPECT_EQ(sim::RegistryDirectory().string().rfind("/tmp/theirs", 0), std::string::npos);
+            EXPECT_EQ(sim::RegistryDirectory().string().rfind(c.registry, 0), 0u)
+                << sim::RegistryDirectory();
         } else {
             EXPECT_TRUE(found.empty()) << found[0].atPort;
         }

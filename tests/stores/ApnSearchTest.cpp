@@ -9,6 +9,7 @@
 #include "stores/ApnDocuments.h"
 #include "stores/ApnSearch.h"
 #include "tests/support/Files.h"
+#include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <future>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "stores/AppProfile.h"
@@ -13,73 +10,12 @@
 #include "stores/UserNotices.h"
 #include "stores/secret/SecretServiceVault.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/GatedVault.h"
 #include "tests/support/MemoryStores.h"
 #include "tests/support/NoticeLog.h"
 #include "tests/support/SilentKeyring.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// A vault whose calls wait until the test opens it (or they are stopped), as a keyring does that
-// asks the user first.
-class CGatedVault : public IPasswordVault {
-  public:
-    Result Load(std::string* password, std::stop_token stop) override {
-        std::unique_lock lock(m_mutex);
-        if (!WaitOpen(lock, stop)) {
-            return Result::Unavailable;
-        }
-        *password = m_held;
-        return m_held.empty() ? Result::NotFound : Result::Ok;
-    }
-    Result Store(const std::string& password, std::stop_token stop) override {
-        std::unique_lock lock(m_mutex);
-        if (!WaitOpen(lock, stop) || m_bRefuse) {
-            return Result::Unavailable;
-        }
-        m_held = password;
-        return Result::Ok;
-    }
-
-    void Open(bool refuse = false) {
-        std::lock_guard lock(m_mutex);
-        m_bOpen = true;
-        m_bRefuse = refuse;
-        m_changed.notify_all();
-    }
-    void Hold(const std::string& password) {
-        std::lock_guard lock(m_mutex);
-        m_held = password;
-    }
-    std::string Held() {
-        std::lock_guard lock(m_mutex);
-        return m_held;
-    }
-    // A call was ended by its stop before the vault answered.
-    bool Stopped() {
-        std::lock_guard lock(m_mutex);
-        return m_bStopped;
-    }
-
-  private:
-    bool WaitOpen(std::unique_lock<std::mutex>& lock, std::stop_token stop) {
-        if (!m_changed.wait(lock, stop, [this] { return m_bOpen; })) {
-            m_bStopped = true;
-            return false;
-        }
-        return true;
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable_any m_changed;
-    bool m_bOpen = false;
-    bool m_bRefuse = false;
-    bool m_bStopped = false;
-    std::string m_held;
-};
-
-}  // namespace
 
 TEST(PasswordKeeper, AKeyringThatNeverAnswersHoldsUpNeitherTheModemNorTheEnd) {
     CNoticeLog log;
@@ -106,6 +42,21 @@ TEST(PasswordKeeper, AKeyringThatNeverAnswersHoldsUpNeitherTheModemNorTheEnd) {
     InstallAppProfile(nullptr, nullptr);
     EXPECT_TRUE(vault.Stopped());
     EXPECT_TRUE(log.Notices().empty());
+}
+
+// A keyring call that does not end when stopped (a library that loses the call's end): the end
+// leaves it behind and goes on, and the program ends all the same.
+TEST(PasswordKeeper, AVaultCallThatNeverEndsIsLeftBehindAtTheEnd) {
+    CMemoryProfile profile;
+    // Never destroyed: the call left behind may still be in it when the test program ends.
+    static CGatedVault& vault = *new CGatedVault(/*ignoresStop=*/true);
+    InstallAppProfile(&profile, &vault);
+    SaveStoredPassword("typed");
+    EXPECT_EQ(LoadStoredPassword(), "typed");
+    auto end = std::async(std::launch::async, [] { InstallAppProfile(nullptr, nullptr); });
+    const bool ended = end.wait_for(60s) == std::future_status::ready;
+    vault.Open();  // lets the call end, whether it was left behind or is still waited for
+    EXPECT_TRUE(ended);
 }
 
 TEST(PasswordKeeper, AVaultThatRefusesKeepsThePasswordForThisRunAndSaysSoOnce) {
@@ -144,7 +95,32 @@ TEST(PasswordKeeper, TheLatestSaveReachesTheVaultAndOutranksAnOlderReading) {
     InstallAppProfile(nullptr, nullptr);
 }
 
-TEST(SecretServiceVault, AKeyringThatNeverAnswersEndsAtTheBoundOrWhenCancelled) {
+// The modem's threads read the settings store without a lock: while one is installed, another
+// is refused and the first one's values and password stay the process's.
+TEST(PasswordKeeper, TheProcessHasOneSettingsStoreAtATime) {
+    CMemoryProfile first;
+    first.WriteProfileString(kSectionApn, kValueApn, "first.apn");
+    CGatedVault firstVault;
+    firstVault.Hold("first-password");
+    firstVault.Open();
+    CMemoryProfile second;
+    CGatedVault secondVault;
+    secondVault.Hold("second-password");
+    secondVault.Open();
+
+    ASSERT_TRUE(InstallAppProfile(&first, &firstVault));
+    EXPECT_FALSE(InstallAppProfile(&second, &secondVault));
+    EXPECT_EQ(AppProfile().GetProfileString(kSectionApn, kValueApn), "first.apn");
+    EXPECT_EQ(LoadStoredPassword(), "first-password");
+    EXPECT_TRUE(InstallAppProfile(&first, &firstVault));  // the same one again is no other
+    InstallAppProfile(nullptr, nullptr);
+
+    EXPECT_TRUE(InstallAppProfile(&second, &secondVault));
+    EXPECT_EQ(LoadStoredPassword(), "second-password");
+    InstallAppProfile(nullptr, nullptr);
+}
+
+TEST(SecretServiceVault, AKeyringThatNeverAnswersEndsAtTheBoundOrWhenStopped) {
     CSilentKeyring keyring;
     ASSERT_TRUE(keyring.Ready());
     CSecretServiceVault bounded("qp715-silent", 300ms);

@@ -39,8 +39,8 @@ TEST_F(TrafficHistoryTest, WritesTheLocalTimesAsTheyAreInTheExactLineFormat) {
     CTrafficHistory history(file);
     history.LoadTrafficHistory();  // missing file: empty list
     EXPECT_TRUE(history.Records().empty());
-    history.AppendTrafficRecord(LocalTime(2026, 12, 14, 10, 0, 0),
-                                LocalTime(2026, 12, 14, 11, 30, 15), 1048576, 65536);
+    history.AppendRecord(ConnectionRecord(LocalTime(2026, 12, 14, 10, 0, 0),
+                                          LocalTime(2026, 12, 14, 11, 30, 15), 1048576, 65536));
     EXPECT_EQ(Read(), kExampleLine);
     ASSERT_EQ(history.Records().size(), 1u);
     EXPECT_EQ(history.Records()[0].ftStart.dwLowDateTime, 3783544832u);
@@ -48,9 +48,9 @@ TEST_F(TrafficHistoryTest, WritesTheLocalTimesAsTheyAreInTheExactLineFormat) {
 
 TEST_F(TrafficHistoryTest, CountsBeyondTwoGibibytesAreKeptWhole) {
     CTrafficHistory history(file);
-    history.AppendTrafficRecord(LocalTime(2026, 12, 14, 10, 0, 0),
-                                LocalTime(2026, 12, 14, 11, 30, 15), 0x80000000u,
-                                6442450944u);  // 2 GiB and 6 GiB
+    history.AppendRecord(ConnectionRecord(LocalTime(2026, 12, 14, 10, 0, 0),
+                                          LocalTime(2026, 12, 14, 11, 30, 15), 0x80000000u,
+                                          6442450944u));  // 2 GiB and 6 GiB
     EXPECT_NE(Read().find(";2147483648;6442450944\r\n"), std::string::npos) << Read();
     CTrafficHistory again(file);
     again.LoadTrafficHistory();
@@ -94,10 +94,10 @@ TEST_F(TrafficHistoryTest, AppendsInCallOrderAndEndsATruncatedLastLineFirst) {
     CTrafficHistory history(file);
     history.LoadTrafficHistory();
     ASSERT_EQ(history.Records().size(), 1u);  // the cut line still holds six numbers
-    history.AppendTrafficRecord(LocalTime(2026, 1, 1, 0, 0, 0), LocalTime(2026, 1, 1, 0, 0, 1), 1,
-                                2);
-    history.AppendTrafficRecord(LocalTime(2026, 1, 2, 0, 0, 0), LocalTime(2026, 1, 2, 0, 0, 1), 3,
-                                4);
+    history.AppendRecord(
+        ConnectionRecord(LocalTime(2026, 1, 1, 0, 0, 0), LocalTime(2026, 1, 1, 0, 0, 1), 1, 2));
+    history.AppendRecord(
+        ConnectionRecord(LocalTime(2026, 1, 2, 0, 0, 0), LocalTime(2026, 1, 2, 0, 0, 1), 3, 4));
     EXPECT_EQ(history.Records().size(), 3u);
     // The file in call order; the list, read back or not, in order of start.
     EXPECT_EQ(Read(),
@@ -114,12 +114,6 @@ TEST_F(TrafficHistoryTest, AppendsInCallOrderAndEndsATruncatedLastLineFirst) {
     }
 }
 
-TEST_F(TrafficHistoryTest, AnInvalidTimeIsStoredAsZeroAndTheRecordIsKept) {
-    CTrafficHistory history(file);
-    history.AppendTrafficRecord(SYSTEMTIME{}, LocalTime(2026, 2, 30, 0, 0, 0), 5, 6);
-    EXPECT_EQ(Read(), "0;0;0;0;5;6\r\n");
-}
-
 #ifndef _WIN32  // the Windows folder: tests/win32
 TEST(TrafficHistoryFile, LivesInTheUsersDataFolderReadableByTheUserOnly) {
     const fs::path data = fs::temp_directory_path() / ("qp715-data-" + std::to_string(ProcessId()));
@@ -129,7 +123,7 @@ TEST(TrafficHistoryFile, LivesInTheUsersDataFolderReadableByTheUserOnly) {
     CTrafficHistory& history = GetTrafficHistory();
     EXPECT_EQ(history.File(), data / "qp715-manager" / "History");
     EXPECT_EQ(fs::status(data / "qp715-manager").permissions(), fs::perms::owner_all);
-    history.AppendTrafficRecord(SYSTEMTIME{}, SYSTEMTIME{}, 0, 0);
+    history.AppendRecord({});
     EXPECT_EQ(fs::status(history.File()).permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(&GetTrafficHistory(), &history);
@@ -179,17 +173,19 @@ TEST(TrafficHistoryOnAFullDisk, KeepsOnlyWholeRecordsAndTellsTheUserOnce) {
         CTrafficHistory history(file);
         history.LoadTrafficHistory();
         const std::size_t records = history.Records().size();
-        history.AppendTrafficRecord(LocalTime(2026, 12, 15, 8, 0, 0),
-                                    LocalTime(2026, 12, 15, 9, 0, 0), 123456789012, 987654321098);
-        history.AppendTrafficRecord(LocalTime(2026, 12, 15, 10, 0, 0),
-                                    LocalTime(2026, 12, 15, 11, 0, 0), 5, 6);
+        history.AppendRecord(ConnectionRecord(LocalTime(2026, 12, 15, 8, 0, 0),
+                                              LocalTime(2026, 12, 15, 9, 0, 0), 123456789012,
+                                              987654321098));
+        history.AppendRecord(ConnectionRecord(LocalTime(2026, 12, 15, 10, 0, 0),
+                                              LocalTime(2026, 12, 15, 11, 0, 0), 5, 6));
         EXPECT_EQ(ReadFile(file), before);
         EXPECT_EQ(log.Notices(), std::vector<UserNotice>{UserNotice::HistoryNotWritten});
         EXPECT_EQ(history.Records().size(), records + 2);  // kept for this run
 
         fs::remove(disk / "filler");
-        history.AppendTrafficRecord(LocalTime(2026, 12, 16, 8, 0, 0),
-                                    LocalTime(2026, 12, 16, 9, 0, 0), 123456789012, 987654321098);
+        history.AppendRecord(ConnectionRecord(LocalTime(2026, 12, 16, 8, 0, 0),
+                                              LocalTime(2026, 12, 16, 9, 0, 0), 123456789012,
+                                              987654321098));
         const std::string line = ReadFile(file).substr(before.size());
         EXPECT_EQ(line, "31296819;1926168576;31296827;3566430208;123456789012;987654321098\r\n");
         CTrafficHistory again(file);
@@ -209,10 +205,10 @@ TEST(TrafficHistoryOnAFullDisk, AFolderThatCannotBeMadeIsToldOnce) {
     fs::current_path(temp.Path());
     CNoticeLog log;
     FreeTrafficHistory();
-    GetTrafficHistory().AppendTrafficRecord(LocalTime(2026, 12, 15, 8, 0, 0),
-                                            LocalTime(2026, 12, 15, 9, 0, 0), 1, 2);
-    GetTrafficHistory().AppendTrafficRecord(LocalTime(2026, 12, 15, 10, 0, 0),
-                                            LocalTime(2026, 12, 15, 11, 0, 0), 3, 4);
+    GetTrafficHistory().AppendRecord(
+        ConnectionRecord(LocalTime(2026, 12, 15, 8, 0, 0), LocalTime(2026, 12, 15, 9, 0, 0), 1, 2));
+    GetTrafficHistory().AppendRecord(ConnectionRecord(LocalTime(2026, 12, 15, 10, 0, 0),
+                                                      LocalTime(2026, 12, 15, 11, 0, 0), 3, 4));
     EXPECT_EQ(GetTrafficHistory().Records().size(), 2u);
     FreeTrafficHistory();
     fs::current_path(workingFolder);
@@ -234,7 +230,8 @@ TEST_F(TrafficHistoryTest, AReadingAndThisProgramsOwnRecordsMakeEveryRecordOnce)
         if (!addedBeforeTheReading) {
             reading = ReadHistoryFile(file);
         }
-        history.AppendTrafficRecord(LocalTime(2026, 12, 15, 8), LocalTime(2026, 12, 15, 9), 1, 2);
+        history.AppendRecord(
+            ConnectionRecord(LocalTime(2026, 12, 15, 8), LocalTime(2026, 12, 15, 9), 1, 2));
         ASSERT_EQ(history.Records().size(), 1u);  // the file is not read for it
         if (addedBeforeTheReading) {
             reading = ReadHistoryFile(file);
@@ -245,7 +242,8 @@ TEST_F(TrafficHistoryTest, AReadingAndThisProgramsOwnRecordsMakeEveryRecordOnce)
         EXPECT_EQ(history.Records()[1].dwSent, 2u);
         EXPECT_FALSE(history.FileChanged());
 
-        history.AppendTrafficRecord(LocalTime(2026, 12, 16, 8), LocalTime(2026, 12, 16, 9), 3, 4);
+        history.AppendRecord(
+            ConnectionRecord(LocalTime(2026, 12, 16, 8), LocalTime(2026, 12, 16, 9), 3, 4));
         EXPECT_EQ(history.Records().size(), 3u);
         EXPECT_FALSE(history.FileChanged());  // only its own line was added
         std::ofstream(file, std::ios::binary | std::ios::app) << "1;2;3;4;5;6\r\n";

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -147,4 +151,88 @@ TEST(HistoryParser, ReadsTheSameRecordsWhereverTheFileIsCut) {
             }
         }
     }
+}
+
+// Each column's order, as a reading makes it and as additions keep it: positions by the key,
+// equal keys by start. Times of a few years, ends before starts, overlapping connections, counts
+// from 0 to past 4 GiB with many equal ones.
+TEST(TrafficIndex, KeepsTheOrderOfEachColumnAsReadAndAsAdded) {
+    std::uint64_t random = 88172645463325252ull;
+    const auto next = [&random](std::uint64_t below) {
+        random ^= random << 13;
+        random ^= random >> 7;
+        random ^= random << 17;
+        return random % below;
+    };
+    const std::uint64_t base = TicksOf(LocalTime(2024, 1, 1, 0));
+    const auto record = [&] {
+        const std::uint64_t start = base + next(std::uint64_t{3} * 365 * 86400) * 10'000'000;
+        const std::uint64_t end =
+            start + next(20'000) * 10'000'000 - std::uint64_t{2'000} * 10'000'000;
+        const auto time = [](std::uint64_t ticks) {
+            return FILETIME{static_cast<std::uint32_t>(ticks),
+                            static_cast<std::uint32_t>(ticks >> 32)};
+        };
+        return TrafficRecord{time(start), time(end), next(8) << next(40), next(5)};
+    };
+    const auto expectOrders = [](const CTrafficIndex& index) {
+        const auto& records = index.Records();
+        using Less = std::function<bool(const TrafficRecord&, const TrafficRecord&)>;
+        const std::array<Less, kRecordKeys> less = {
+            [](const TrafficRecord& a, const TrafficRecord& b) {
+                return FileTimeTicks(a.ftEnd) < FileTimeTicks(b.ftEnd);
+            },
+            [](const TrafficRecord& a, const TrafficRecord& b) {
+                return DurationSeconds(a) < DurationSeconds(b);
+            },
+            [](const TrafficRecord& a, const TrafficRecord& b) {
+                return a.dwReceived < b.dwReceived;
+            },
+            [](const TrafficRecord& a, const TrafficRecord& b) { return a.dwSent < b.dwSent; },
+        };
+        for (std::size_t key = 0; key < kRecordKeys; ++key) {
+            std::vector<std::uint32_t> expected(records.size());
+            std::iota(expected.begin(), expected.end(), 0u);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](std::uint32_t a, std::uint32_t b) {
+                                 return less[key](records[a], records[b]);
+                             });
+            std::vector<std::uint32_t> order = index.Order(static_cast<RecordKey>(key));
+            if (order.empty()) {  // the start's order
+                order.resize(records.size());
+                std::iota(order.begin(), order.end(), 0u);
+            }
+            EXPECT_EQ(order, expected) << "key " << key;
+        }
+    };
+
+    std::vector<TrafficRecord> read;
+    for (int i = 0; i < 3000; ++i) {
+        read.push_back(record());
+    }
+    CTrafficIndex index(read);
+    expectOrders(index);
+    // Added at random places (a clock set back), at the end, and one that ends after all others.
+    for (int i = 0; i < 50; ++i) {
+        index.Add(record());
+    }
+    expectOrders(index);
+    TrafficRecord latest = index.Records().back();
+    latest.ftStart = latest.ftEnd = FILETIME{0, 0xFFFFFFFF};
+    index.Add(latest);
+    expectOrders(index);
+
+    // Records in order by every key (no connections overlap) keep the start's order as it is,
+    // until one that breaks it.
+    CTrafficIndex ordered;
+    for (std::uint32_t i = 1; i <= 5; ++i) {
+        ordered.Add({FILETIME{i * 100, 30}, FILETIME{i * 100 + 50, 30}, i, i});
+    }
+    EXPECT_TRUE(ordered.Order(RecordKey::End).empty());
+    EXPECT_TRUE(CTrafficIndex(ordered.Records()).Order(RecordKey::End).empty());
+    ordered.Add({FILETIME{550, 30}, FILETIME{50, 31}, 0, 9});  // ends after the next one starts
+    ordered.Add({FILETIME{600, 30}, FILETIME{650, 30}, 9, 9});
+    expectOrders(ordered);
+    EXPECT_FALSE(ordered.Order(RecordKey::End).empty());
+    expectOrders(CTrafficIndex(ordered.Records()));  // the same records as a reading finds them
 }

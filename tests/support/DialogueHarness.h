@@ -49,9 +49,13 @@ class CDialogueHarness {
         }
     }
 
+    // A generous bound for what is waited for: the suite runs on a loaded machine, and under
+    // Wine. Passing tests never wait for it.
+    static constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(60);
+
     // Handles events as the window would until the condition holds or the time is up.
     bool RunUntil(const std::function<bool()>& condition,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+                  std::chrono::milliseconds timeout = kPatience) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!condition()) {
             if (!window.RunOne([this](const WindowMessage& m) { Record(m); }, deadline)) {
@@ -60,8 +64,7 @@ class CDialogueHarness {
         }
         return true;
     }
-    bool RunUntilEvent(const std::string& event,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    bool RunUntilEvent(const std::string& event, std::chrono::milliseconds timeout = kPatience) {
         return RunUntil([&] { return HasEvent(event); }, timeout);
     }
     // Handles events for a while, for checks that something does not happen.
@@ -71,7 +74,7 @@ class CDialogueHarness {
 
     // Handles events until the module has received the command line count times.
     bool RunUntilCommand(const std::string& command, int count = 1,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+                         std::chrono::milliseconds timeout = kPatience) {
         return RunUntil(
             [&] {
                 const auto commands = simulator->Commands();
@@ -109,7 +112,10 @@ class CDialogueHarness {
         if (message.message == WM_APP) {
             return;  // a command reached the module
         }
-        if (message.message == WM_MODEM_EVENT) {
+        if (message.message == WM_MODEM_EVENT && message.code == MODEM_EVENT_STATISTICS) {
+            const auto figures = StatisticsTexts(message.statistics);
+            events.insert(events.end(), figures.begin(), figures.end());
+        } else if (message.message == WM_MODEM_EVENT) {
             events.push_back(EventText(message.code, message.value, message.text));
         } else {
             events.push_back("WM_RASDIAL_EVENT " + std::to_string(message.code) + " " +

@@ -17,10 +17,24 @@ inline std::string EventText(int code, std::int64_t value, const std::optional<s
     return text ? line + " " + *text : line;
 }
 
+// Each figure of a statistics event as "NAME value", in the order of NamedFigures.
+inline std::vector<std::string> StatisticsTexts(const ConnectionStatistics& statistics) {
+    std::vector<std::string> texts;
+    for (const NamedFigure& figure : NamedFigures(statistics)) {
+        texts.push_back(std::string(figure.name) + " " + std::to_string(figure.value));
+    }
+    return texts;
+}
+
 // A window that takes every event at once, on the sender's thread, and keeps it as text.
 class CRecordingTarget : public IModemEventTarget {
   public:
     void PostModemEvent(int code, std::int64_t value) override { Add(EventText(code, value, {})); }
+    void PostStatistics(const ConnectionStatistics& statistics) override {
+        for (std::string& text : StatisticsTexts(statistics)) {
+            Add(std::move(text));
+        }
+    }
     void SendModemEvent(int code, std::optional<std::string> text, std::stop_token) override {
         Add(EventText(code, 0, text));
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestPaths.h"
 
 // A session bus of its own for this test process, on which the Secret Service never answers
 // (tests/support/silent-secret-service.py). Programs started afterwards inherit it.

@@ -24,8 +24,14 @@ inline std::uint64_t TicksOf(const SYSTEMTIME& time) {
     return FileTimeTicks(FileTimeOf(time));
 }
 
-// A History line (with its line break) of a connection between two local times.
+// The record of a connection between two local times.
+inline TrafficRecord ConnectionRecord(const SYSTEMTIME& start, const SYSTEMTIME& end,
+                                      std::uint64_t received, std::uint64_t sent) {
+    return {FileTimeOf(start), FileTimeOf(end), received, sent};
+}
+
+// Its History line, with its line break.
 inline std::string HistoryLine(const SYSTEMTIME& start, const SYSTEMTIME& end,
                                std::uint64_t received, std::uint64_t sent) {
-    return TrafficRecordLine({FileTimeOf(start), FileTimeOf(end), received, sent}) + "\r\n";
+    return TrafficRecordLine(ConnectionRecord(start, end, received, sent)) + "\r\n";
 }

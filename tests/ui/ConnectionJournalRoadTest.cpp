@@ -7,6 +7,7 @@
 
 #include "stores/ConnectionJournal.h"
 #include "stores/TrafficHistory.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/Files.h"
 #include "tests/support/Times.h"
 #include "tests/support/WindowOnSimulator.h"
@@ -37,18 +38,20 @@ TEST(ConnectionJournalRoad, AConnectionIsJournalledUntilItsRecordAndAWindowGoneW
         ASSERT_TRUE(road.RunUntilApn());
         road.dlg->OnBnClickedConnect();
         ASSERT_TRUE(road.RunUntilState(CONNSTATE_CONNECTED));
+        // Written beside the window's thread, which goes on meanwhile.
+        ASSERT_TRUE(Eventually([] { return Journals().size() == 1; }, std::chrono::seconds(30)));
         const auto journals = Journals();
-        ASSERT_EQ(journals.size(), 1u);
         const std::string text = ReadFile(journals[0]);
         const auto journal = ParseTrafficRecord(std::string_view(text).substr(0, text.find('\r')));
         ASSERT_TRUE(journal);
-        EXPECT_EQ(FileTimeTicks(journal->ftStart), TicksOf(road.dlg->m_stConnectStart));
+        EXPECT_EQ(FileTimeTicks(journal->ftStart), TicksOf(road.dlg->m_connection.Start()));
 
         if (disconnected) {
             road.dlg->OnBnClickedConnect();
             ASSERT_TRUE(road.RunUntilState(CONNSTATE_IDLE));
-            EXPECT_TRUE(Journals().empty());
             EXPECT_EQ(road.Records(), 1u);
+            road.dlg.reset();  // the window's end: what its journal was asked to do is done
+            EXPECT_TRUE(Journals().empty());
         } else {
             road.dlg.reset();  // no close, no record: as a killed program leaves it
             EXPECT_EQ(Journals().size(), 1u);

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "dialup/DialUp.h"
 #include "modem/DialUpState.h"
 #include "stores/Settings.h"
@@ -64,8 +66,7 @@ struct Row {
     const char* tip = nullptr;  // the tray's tooltip afterwards, when the row says
 };
 
-// The connection's start as the row sets it, and what it reported before the act.
-constexpr SYSTEMTIME kStart{2024, 3, 0, 14, 9, 30, 15, 0};
+// What the connection reported before the act.
 constexpr std::int64_t kReceived = 3000000;
 constexpr std::int64_t kSent = 1000;
 constexpr std::int64_t kSpeed = 48000;
@@ -482,15 +483,18 @@ TEST(ConnectionState, EveryTransition) {
         g_bRasDialing = 0;
         g_bRasConnected = 0;
         g_hRasConn = kNoRasConn;
+        std::uint64_t upFrom = 0;  // when the connection came up, within the window's clock
+        std::uint64_t upTo = 0;
         if (row.up) {
             g_bRasConnected = 1;  // as the dial's notifier leaves it
             g_hRasConn = 1;
+            upFrom = TicksOf(GetLocalTime());
             window.OnRasDialEvent(RASCS_Connected, 0);
-            window.m_stConnectStart = kStart;
-            window.OnModemEvent(MODEM_EVENT_RECV_BYTES, kReceived, std::nullopt);
-            window.OnModemEvent(MODEM_EVENT_SEND_BYTES, kSent, std::nullopt);
-            window.OnModemEvent(MODEM_EVENT_RECV_SPEED, kSpeed, std::nullopt);
-            window.OnModemEvent(MODEM_EVENT_SEND_SPEED, kSpeed, std::nullopt);
+            upTo = TicksOf(GetLocalTime());
+            window.OnMessage(WindowMessage(ConnectionStatistics{.bytesSent = kSent,
+                                                                .bytesReceived = kReceived,
+                                                                .sendSpeed = kSpeed,
+                                                                .recvSpeed = kSpeed}));
         }
         IProfile& settings = profile.Profile();
         settings.WriteProfileInt(kSectionApn, kValuePass, row.pass);
@@ -498,7 +502,7 @@ TEST(ConnectionState, EveryTransition) {
         settings.WriteProfileString(kSectionApn, kValueUser, "old-user");
         window.m_nConnectState = row.from;
         if (row.polling) {
-            window.m_pModem->m_bSignalPolling = *row.polling ? 0 : 1;
+            window.m_pModem->SetSignalPolling(!*row.polling);
         }
         view.texts[IDC_STATUS] = kBefore;
         view.texts[IDC_CONNECT] = kBefore;
@@ -525,7 +529,7 @@ TEST(ConnectionState, EveryTransition) {
             }
             if (row.polling) {
                 ASSERT_TRUE(window.m_pModem);
-                EXPECT_EQ(window.m_pModem->m_bSignalPolling != 0, *row.polling);
+                EXPECT_EQ(window.m_pModem->SignalPolling(), *row.polling);
             }
             // Nothing of a closed modem stays on view: no operator, network or bars.
             EXPECT_EQ(window.m_pModem.get() != modem, row.modemClosed);
@@ -547,7 +551,8 @@ TEST(ConnectionState, EveryTransition) {
         const auto& records = GetTrafficHistory().Records();
         ASSERT_EQ(records.size() - recordsBefore, static_cast<std::size_t>(row.records));
         if (row.records == 1) {
-            EXPECT_EQ(FileTimeTicks(records.back().ftStart), TicksOf(kStart));
+            EXPECT_GE(FileTimeTicks(records.back().ftStart), upFrom);
+            EXPECT_LE(FileTimeTicks(records.back().ftStart), upTo);
             EXPECT_GE(FileTimeTicks(records.back().ftEnd), before);
             EXPECT_LE(FileTimeTicks(records.back().ftEnd), TicksOf(GetLocalTime()));
             EXPECT_EQ(records.back().dwReceived, static_cast<std::uint64_t>(kReceived));
@@ -594,8 +599,8 @@ TEST(ConnectionState, AConnectionLeftByAnEarlierRunIsTakenOverAtTheStart) {
     EXPECT_TRUE(view.enabled.at(IDC_CONNECT));
     EXPECT_EQ(g_hRasConn, 1u);
     EXPECT_EQ(g_bRasConnected, 1);
-    window.OnModemEvent(MODEM_EVENT_RECV_BYTES, 7000000 + 4000, std::nullopt);
-    window.OnModemEvent(MODEM_EVENT_SEND_BYTES, 5000000 + 1000, std::nullopt);
+    window.OnMessage(WindowMessage(
+        ConnectionStatistics{.bytesSent = 5000000 + 1000, .bytesReceived = 7000000 + 4000}));
     EXPECT_EQ(view.GetText(IDC_RECEIVED), FormatMegabytes(7004000));
     EXPECT_EQ(profile.Profile().GetProfileString(kSectionApn, kValueApn), "old.apn");
 
@@ -660,4 +665,110 @@ TEST(ConnectionState, EveryProgressStateShowsItsText) {
         EXPECT_EQ(window.m_nConnectState, CONNSTATE_CONNECTING) << c.state;
     }
     EXPECT_TRUE(view.boxes.empty());
+}
+
+// A hidden or minimised window lays out none of the statistics' texts: it shows the latest
+// figures whichever way it comes back, with the speeds at 0 when the connection ended meanwhile,
+// and the record and the tray's tooltip follow the connection and the modem throughout.
+TEST(ConnectionState, AHiddenWindowShowsTheLatestStatisticsWhenItComesBack) {
+    struct Way {
+        const char* name;
+        bool tray;
+        std::function<void(CMyUmbrixDlg&, CFakeView&)> hide;
+        std::function<void(CMyUmbrixDlg&, CFakeView&)> back;
+    };
+    const auto minimise = [](CMyUmbrixDlg& window, CFakeView& view) {
+        view.minimized = true;
+        window.OnSize();
+    };
+    const Way ways[] = {
+        {"auto-hide, then the tray's Show", true,
+         [](CMyUmbrixDlg& window, CFakeView&) { window.OnTimer(TIMER_AUTOHIDE); },
+         [](CMyUmbrixDlg& window, CFakeView&) { window.OnCommand(ID_TRAY_SHOW); }},
+        {"Escape, then a double click on the tray icon", true,
+         [](CMyUmbrixDlg& window, CFakeView&) { window.OnEscape(); },
+         [](CMyUmbrixDlg& window, CFakeView&) { window.OnTrayNotify(WM_LBUTTONDBLCLK); }},
+        {"minimised into the tray, then a second start", true, minimise,
+         [](CMyUmbrixDlg& window, CFakeView&) { window.OnActivateOtherInstance(); }},
+        {"Escape, then a box of the window", true,
+         [](CMyUmbrixDlg& window, CFakeView&) { window.OnEscape(); },
+         [](CMyUmbrixDlg& window, CFakeView&) { window.OnCommand(ID_TRAY_ABOUT); }},
+        {"minimised without a tray, then restored", false, minimise,
+         [](CMyUmbrixDlg& window, CFakeView& view) {
+             view.minimized = false;
+             window.OnSize();
+         }},
+    };
+    // Figures of the n-th second that tell every field from the others.
+    const auto figures = [](std::int64_t n) {
+        return ConnectionStatistics{.bytesSent = 1000 * n,
+                                    .bytesReceived = 3000000 * n,
+                                    .durationSeconds = n,
+                                    .sendSpeed = 1000 + n,
+                                    .recvSpeed = 48000 + n};
+    };
+    const auto shown = [](CFakeView& view) {
+        return std::vector<std::string>{view.GetText(IDC_DURATION), view.GetText(IDC_RECEIVED),
+                                        view.GetText(IDC_SENT), view.GetText(IDC_RECV_SPEED),
+                                        view.GetText(IDC_SEND_SPEED)};
+    };
+    const auto texts = [](const ConnectionStatistics& f, bool up) {
+        return std::vector<std::string>{
+            FormatDuration(f.durationSeconds), *FormatMegabytes(f.bytesReceived),
+            *FormatMegabytes(f.bytesSent), up ? FormatSpeed(f.recvSpeed) : kNoSpeed,
+            up ? FormatSpeed(f.sendSpeed) : kNoSpeed};
+    };
+    CTestProfile profile;
+    CFakeRas ras;
+    InstallRasApi(&ras);
+    // A modem that discovery finds and whose port does not open: it never talks.
+    CListedDevices devices({Port("/nonexistent/qp715-port", "Cinterion ELS62 USB Com Port1")});
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        CFakeView view;
+        view.trayAvailable = way.tray;
+        CMessageLoop loop;
+        CMyUmbrixDlg window(view, view, loop, devices);
+        window.OnInitDialog();
+        ASSERT_TRUE(window.m_pModem);
+        g_bRasConnected = 1;
+        g_hRasConn = 1;
+        window.OnRasDialEvent(RASCS_Connected, 0);
+        window.OnMessage(WindowMessage(figures(1)));
+        EXPECT_EQ(shown(view), texts(figures(1), true));
+
+        std::int64_t second = 1;
+        for (const bool endsMeanwhile : {false, true}) {
+            way.hide(window, view);
+            EXPECT_TRUE(!view.visible || view.minimized);
+            const auto before = shown(view);
+            window.OnMessage(WindowMessage(figures(++second)));
+            window.OnMessage(WindowMessage(figures(++second)));
+            window.OnModemEvent(MODEM_EVENT_SIGNAL_LEVEL, second, std::nullopt);
+            if (way.tray) {
+                EXPECT_EQ(view.toolTip,
+                          second == 3 ? "QP-715\nFair (60%)" : "QP-715\nExcellent (100%)");
+            }
+            const std::size_t records = GetTrafficHistory().Records().size();
+            if (endsMeanwhile) {
+                g_bRasConnected = 0;
+                window.OnRasDialEvent(RASCS_Disconnected, 0);
+                ASSERT_EQ(GetTrafficHistory().Records().size(), records + 1);
+                const ConnectionStatistics last = figures(second);
+                EXPECT_EQ(GetTrafficHistory().Records().back().dwReceived,
+                          static_cast<std::uint64_t>(last.bytesReceived));
+                EXPECT_EQ(GetTrafficHistory().Records().back().dwSent,
+                          static_cast<std::uint64_t>(last.bytesSent));
+            }
+            EXPECT_EQ(shown(view), before);  // nothing laid out for nobody
+            way.back(window, view);
+            EXPECT_TRUE(view.visible && !view.minimized);
+            EXPECT_EQ(shown(view), texts(figures(second), !endsMeanwhile));
+        }
+        window.OnDestroy();
+        loop.DispatchPending([](const WindowMessage&) {});
+    }
+    g_bRasConnected = 0;
+    g_hRasConn = kNoRasConn;
+    InstallRasApi(nullptr);
 }

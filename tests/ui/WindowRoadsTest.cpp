@@ -2,11 +2,14 @@
 
 #include <fstream>
 
+#include "dialup/DialUp.h"
 #include "modem/DialUpState.h"
 #include "stores/AppProfile.h"
 #include "stores/Settings.h"
 #include "stores/TrafficHistory.h"
+#include "tests/support/FakeRas.h"
 #include "tests/support/Files.h"
+#include "tests/support/GatedVault.h"
 #ifndef _WIN32
 #include "tests/support/SilentKeyring.h"
 #endif
@@ -32,6 +35,12 @@ class CWindowRoad : public CWindowOnSimulator {
         EXPECT_EQ(setUp, CPlatformServices::SetUpResult::Ok) << setUpError;
     }
 };
+
+// The simulator's modem as the window shows it: operator, network type and signal.
+bool ShowsTheModem(CWindowRoad& road) {
+    return road.view.GetText(IDC_OPERATOR) == "Telekom.de" &&
+           road.view.GetText(IDC_NETWORK_TYPE) == "LTE" && road.view.GetText(IDC_SIGNAL) == "Good";
+}
 
 }  // namespace
 
@@ -248,6 +257,38 @@ TEST(WindowRoads, ASecondWindowOnTheSameModemSaysThePortIsInUseAndEnds) {
     EXPECT_EQ(road.view.GetText(IDC_OPERATOR), "Telekom.de");
 }
 
+// Settings that worked for this SIM wait for their password, which a keyring may give only
+// after a while (its prompt answered late): the window shows the modem meanwhile, and the
+// automatic dial takes the password once it has come.
+TEST(WindowRoads, TheModemIsShownBeforeTheKeyringAnswersAndTheDialTakesThePasswordLater) {
+    CGatedVault keyring;
+    keyring.Hold("secret");
+    CFakeRas ras;
+    CWindowRoad road("");
+    InstallAppProfile(&AppProfile(), &keyring);
+    IProfile& profile = AppProfile();
+    profile.WriteProfileInt(kSectionApn, kValuePass, 1);
+    profile.WriteProfileString(kSectionApn, kValueCcid, "89490200001234567890");
+    profile.WriteProfileString(kSectionApn, kValueApn, "my.apn");
+    profile.WriteProfileString(kSectionApn, kValueUser, "me");
+    profile.WriteProfileString(kSectionConfig, kValueAutoConnect, kAutoConnectOn);
+    InstallRasApi(nullptr);  // the dials are seen here
+    InstallRasApi(&ras);
+    road.dlg->OnInitDialog();
+    ASSERT_TRUE(road.RunUntil([&] { return ShowsTheModem(road); }));
+    EXPECT_EQ(road.view.GetText(IDC_APN), "");
+    EXPECT_TRUE(ras.dials.empty());
+
+    keyring.Open();
+    ASSERT_TRUE(road.RunUntil([&] { return !ras.dials.empty(); }));
+    EXPECT_EQ(road.view.GetText(IDC_APN), "my.apn");
+    EXPECT_EQ(ras.dials[0].userName, "me");
+    EXPECT_EQ(ras.dials[0].password, "secret");
+    // The module takes the stored APN for its context.
+    EXPECT_TRUE(road.RunUntil(
+        [&] { return road.CommandCount("AT+CGDCONT=1,\"IPV4V6\",\"my.apn\"") == 1; }));
+}
+
 #ifndef _WIN32  // the Secret Service keyring
 // The start wants the password of settings that worked for this SIM while the keyring waits on a
 // prompt nobody answers: the window goes on showing the modem and ends when asked.
@@ -261,8 +302,10 @@ TEST(WindowRoads, AKeyringThatNeverAnswersLeavesTheWindowFreeToEnd) {
     profile.WriteProfileString(kSectionApn, kValueApn, "internet.t-d1.de");
     road.dlg->OnInitDialog();
     ASSERT_TRUE(keyring.WaitUntilAsked());
-    ASSERT_TRUE(road.RunUntil([&] { return road.CommandCount("AT+CCID") == 1; }));
-    EXPECT_EQ(road.view.GetText(IDC_OPERATOR), "Telekom.de");
+    // The modem's reports are shown before the keyring has answered; the settings wait.
+    ASSERT_TRUE(road.RunUntil([&] { return ShowsTheModem(road); }));
+    EXPECT_EQ(road.view.GetText(IDC_APN), "");
+    EXPECT_TRUE(road.view.notices.empty());  // the keyring's bound has not passed
     const auto begun = std::chrono::steady_clock::now();
     road.dlg->OnClose();
     EXPECT_LT(std::chrono::steady_clock::now() - begun, 10s);  // far below the keyring's bound

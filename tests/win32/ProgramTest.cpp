@@ -51,9 +51,16 @@ std::vector<std::vector<unsigned long long>> HistoryRecords() {
     return records;
 }
 
-std::string MegabytesText(unsigned long long bytes) {
+// A History total below 1000 GiB, as the window shows it: in MB below 1000 MiB, in GB from
+// 1 GiB on (between the two it would be "1.00 GB" or "1023.99 MB": not asked for).
+std::string TotalText(unsigned long long bytes) {
+    const double megabytes = static_cast<double>(bytes) / 1048576.0;
     char text[48];
-    std::snprintf(text, sizeof text, "%.2f MB", static_cast<double>(bytes) / 1048576.0);
+    if (megabytes < 1000) {
+        std::snprintf(text, sizeof text, "%.2f MB", megabytes);
+    } else {
+        std::snprintf(text, sizeof text, "%.2f GB", megabytes / 1024);
+    }
     return text;
 }
 
@@ -173,7 +180,12 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
     EXPECT_GE(end - start, 20'000'000ull) << "at least two seconds up";
     EXPECT_GT(records[0][4], 0ull) << "bytes received";
 
-    // The History window shows it (the tray menu's second item).
+    // The History window shows it (the tray menu's second item): the stand-in's counters start
+    // near their 4 GiB wrap, so a total may be in GB.
+    for (const unsigned long long bytes : {records[0][4], records[0][5]}) {
+        ASSERT_TRUE(bytes < 1000ull << 20 || (bytes >= 1ull << 30 && bytes < 1000ull << 30))
+            << bytes;
+    }
     ChooseFromTrayMenu(first, window, icon, 2);
     HWND history = nullptr;
     ASSERT_TRUE(
@@ -182,12 +194,12 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
         [&] {
             return ::SendDlgItemMessageW(history, IDC_HISTORY_LIST, LVM_GETITEMCOUNT, 0, 0) == 1 &&
                    ControlText(history, IDC_HISTORY_DOWNLOADED) ==
-                       "Total Downloaded : " + MegabytesText(records[0][4]);
+                       "Total Downloaded : " + TotalText(records[0][4]);
         },
         20s))
         << ControlText(history, IDC_HISTORY_DOWNLOADED);
     EXPECT_EQ(ControlText(history, IDC_HISTORY_UPLOADED),
-              "Total Uploaded : " + MegabytesText(records[0][5]));
+              "Total Uploaded : " + TotalText(records[0][5]));
     ::PostMessageW(history, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(history); }, 10s));
 

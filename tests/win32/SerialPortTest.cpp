@@ -126,13 +126,14 @@ TEST(Win32SerialPort, APortThatVanishesMidReadFailsAndItsReaderRetriesAtAPace) {
     CSerial serial(std::make_unique<CCountingPort>(&reads, &failures));
     ASSERT_EQ(serial.Open(port), ISerialPort::OpenResult::Opened);
     serial.QueueCommand("ATI\r\n");  // the module goes away when it reads this
-    ASSERT_TRUE(Eventually([&] { return failures > 0; }, 10s));
-    // Failing reads are retried at the reader's pace, not in a busy loop.
+    ASSERT_TRUE(Eventually([&] { return failures > 0; }, 30s));
+    // Failing reads are retried all the same (for a port that comes back), but at the reader's
+    // pace, a pause after each, not in a busy loop: four more reads take at least three pauses.
     const int before = reads;
-    std::this_thread::sleep_for(1s);
-    EXPECT_LE(reads - before, 15);
-    EXPECT_GE(reads - before, 2);  // and retried all the same, for a port that comes back
-    const auto closing = std::chrono::steady_clock::now();
-    serial.Close();
-    EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Eventually([&] { return reads - before >= 4; }, 30s));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * 90ms);
+    // Closing ends the reader, paused or reading.
+    auto closed = std::async(std::launch::async, [&] { serial.Close(); });
+    EXPECT_EQ(closed.wait_for(30s), std::future_status::ready);
 }

@@ -6,20 +6,24 @@
 #include "ui/CommandLine.h"
 #include "ui/cli/PinInput.h"
 
-const char* const kCliHelp = R"(Usage: qp715-cli [OPTIONS]
+const char* const kCliHelp = R"(Usage: qp715-cli [status] [OPTIONS]
 
-Runs the QP-715 modem dialogue without a window and prints every modem event as
-one line: the event's name and its value or text, for example
+Runs the QP-715 modem dialogue without a window and prints what the modem
+reports, one line per event, until Ctrl-C or --seconds, for example
 
-  MODEM_EVENT_SIGNAL_LEVEL 4
-  MODEM_EVENT_OPERATOR "Telekom.de"
-  MODEM_EVENT_APN internet.telekom
-  MODEM_EVENT_NO_SIM
+  Network: LTE on Telekom.de
+  Signal: 4 of 5 bars (Good, 80 %)
+  APN: internet.telekom
 
-The password event prints "<hidden>" in place of a non-empty password.
-See )" QP715_DOC_DIR R"(/cli.md for every line it prints.
+"qp715-cli status" waits until the modem has reported (at most --seconds,
+default 20), prints one block (modem, SIM, network, connection) and ends.
+See )" QP715_DOC_DIR R"(/cli.md for every line and field.
 
 Options:
+  --json                  one JSON object per line for each event; with status,
+                          one object
+  --events                the events by their names, as earlier versions printed
+                          them (MODEM_EVENT_SIGNAL_LEVEL 4)
   --port PATH             the modem's AT command port (default: find the modem)
   --simulate[=SCENARIO]   run against the built-in module simulator, with an
                           optional scenario file (see
@@ -30,7 +34,7 @@ Options:
   --data-port PATH        the modem's data port, for --connect (default: find it)
   --connect               dial the data connection once the APN settings are
                           known, print its progress and statistics, and hang
-                          up at the end
+                          up at the end; with status, report once it is up
   --pin-file FILE         the SIM PIN (4 to 8 digits) on the first line of FILE,
                           or of standard input for "-"; sent when the SIM asks
                           for it. Without it, the PIN is asked for on the
@@ -42,8 +46,9 @@ Options:
   -h, --help              show this text
   --version               show the version
 
-Exit status: 0 when stopped, 1 when the modem cannot be used, 2 for a bad
-argument, 3 when the modem reports that there is no SIM.
+Passwords are never printed. Exit status: 0 when stopped (status: when a modem
+answered), 1 when the modem cannot be used, 2 for a bad argument, 3 when the
+modem reports that there is no SIM.
 )";
 
 namespace {
@@ -65,6 +70,7 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
     CliOptions options;
     std::string seconds;
     std::string dialer;
+    std::optional<CliForm> form;
     // Options that take a value, as "--name value" or "--name=value".
     const std::pair<const char*, std::string*> valued[] = {
         {"--port", &options.port},       {"--data-port", &options.dataPort},
@@ -89,6 +95,17 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
         }
         if (arg == "--connect") {
             options.connect = true;
+            continue;
+        }
+        if (arg == "--json" || arg == "--events") {
+            if (form) {
+                return {std::nullopt, "--json and --events do not go together"};
+            }
+            form = arg == "--json" ? CliForm::Json : CliForm::Events;
+            continue;
+        }
+        if (arg == "status" && i == 0) {
+            options.status = true;
             continue;
         }
         bool known = false;
@@ -118,6 +135,10 @@ CliParse ParseCliOptions(const std::vector<std::string>& args) {
         return {std::nullopt, "--dialer takes pppd, with --simulate"};
     }
     options.pppdWithSimulator = dialer == "pppd";
+    options.form = form.value_or(CliForm::Readable);
+    if (options.status && options.form == CliForm::Events) {
+        return {std::nullopt, "status prints a block or, with --json, one object: not --events"};
+    }
     if (!options.pin.empty() && !IsSimCode(options.pin)) {
         return {std::nullopt, "--pin takes the SIM's PIN: 4 to 8 digits"};
     }

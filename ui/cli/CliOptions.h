@@ -6,8 +6,17 @@
 #include <variant>
 #include <vector>
 
+// How qp715-cli prints what it learns: lines for a person, JSON for a program, or the events by
+// their names as earlier versions printed them.
+enum class CliForm { Readable, Json, Events };
+
+// How long "qp715-cli status" waits for the modem's report when --seconds does not say.
+inline constexpr int kStatusSeconds = 20;
+
 // What qp715-cli was asked to do.
 struct CliOptions {
+    bool status = false;  // one report of the modem's state, then the end
+    CliForm form = CliForm::Readable;
     std::string port;      // empty: find the modem
     std::string dataPort;  // the modem's data port for the dial; empty: find it
     bool simulate = false;
@@ -15,7 +24,7 @@ struct CliOptions {
     bool pppdWithSimulator = false;  // --dialer=pppd: dial the simulator through pppd
     std::string pin;                 // --pin: on the command line, readable by every user
     std::string pinFile;             // --pin-file: a file, or "-" for standard input
-    int seconds = -1;                // -1: until interrupted
+    int seconds = -1;                // -1: until interrupted (status: kStatusSeconds at most)
     bool connect = false;
     std::string profile = "qp715-manager";
     bool help = false;

@@ -8,7 +8,9 @@
 #include "modem/ModemFinder.h"
 #include "stores/UserNotices.h"
 #include "ui/cli/EventLine.h"
+#include "ui/cli/JsonText.h"
 #include "ui/cli/PinInput.h"
+#include "ui/cli/ReadableText.h"
 
 CConsoleFrontEnd::CConsoleFrontEnd(CliOptions options, std::ostream& out, std::ostream& err)
     : m_options(std::move(options)), m_out(out), m_err(err), m_services(m_options.profile) {
@@ -33,35 +35,54 @@ int CConsoleFrontEnd::Run() {
     const auto setUp = m_services.SetUp(services, m_loop, &error);
     if (setUp != CPlatformServices::SetUpResult::Ok) {
         m_err << "qp715-cli: " << error << "\n";
-        return setUp == CPlatformServices::SetUpResult::BadScenario ? 2 : 1;
+        return CPlatformServices::ExitStatus(setUp);
     }
     if (!m_services.RunningSimulatorPort().empty()) {
         m_err << "qp715-cli: using the running els62-sim on " << m_services.RunningSimulatorPort()
               << "\n";
     }
-    if (!OpenModem({})) {
-        if (!m_pModem) {
-            m_err << "qp715-cli: No Modem Found!!\n";
-        }
-        return 1;
+    if (const auto failure = OpenModem({})) {
+        return Fail(*failure);
     }
+    const int seconds = m_options.seconds >= 0 ? m_options.seconds
+                        : m_options.status     ? kStatusSeconds
+                                               : -1;
     const auto handler = [this](const WindowMessage& message) { OnMessage(message); };
-    m_loop.Run(handler, m_options.seconds < 0 ? std::chrono::steady_clock::time_point::max()
-                                              : std::chrono::steady_clock::now() +
-                                                    std::chrono::seconds(m_options.seconds));
+    m_loop.Run(handler, seconds < 0
+                            ? std::chrono::steady_clock::time_point::max()
+                            : std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+    if (m_options.status) {
+        // The report as it stands, before the close's hang-up changes it.
+        if (!m_report.heard) {
+            CloseModem();
+            return Fail("the modem did not answer within " + std::to_string(seconds) + " seconds");
+        }
+        m_out << (m_options.form == CliForm::Json
+                      ? JsonStatus(m_report, std::nullopt, std::chrono::system_clock::now()) + "\n"
+                      : ReadableStatus(m_report))
+              << std::flush;
+    }
     CloseModem();
     // Print what the close posted (the end of a connection).
     m_loop.DispatchPending(handler);
-    EndTrafficRecord();
+    m_connection.End(GetLocalTime());
     return m_exitStatus;
 }
 
-bool CConsoleFrontEnd::OpenModem(const std::string& pin) {
+int CConsoleFrontEnd::Fail(const std::string& reason) {
+    m_err << "qp715-cli: " << reason << "\n";
+    if (m_options.status && m_options.form == CliForm::Json) {
+        m_out << JsonStatus(m_report, reason, std::chrono::system_clock::now()) << std::endl;
+    }
+    return 1;
+}
+
+std::optional<std::string> CConsoleFrontEnd::OpenModem(const std::string& pin) {
     if (m_options.port.empty()) {
         CModemFinder finder(m_services.Devices());
         m_pModem = finder.FindModem();
         if (!m_pModem) {
-            return false;
+            return "No Modem Found!!";
         }
         m_dataPort = FindPortOfModemDevice(m_services.Devices(), m_pModem->m_strDeviceName);
     } else {
@@ -69,12 +90,12 @@ bool CConsoleFrontEnd::OpenModem(const std::string& pin) {
         m_dataPort = m_options.dataPort;
     }
     m_pModem->m_strSimPin = pin;
+    m_report.port = m_pModem->GetPortName();
     if (!m_pModem->Start(&m_loop)) {
-        m_err << "qp715-cli: " << (m_pModem->m_bPortInUse ? "another program uses" : "cannot open")
-              << " the modem port " << m_pModem->GetPortName() << "\n";
-        return false;
+        return std::string(m_pModem->m_bPortInUse ? "another program uses" : "cannot open") +
+               " the modem port " + m_pModem->GetPortName();
     }
-    return true;
+    return std::nullopt;
 }
 
 void CConsoleFrontEnd::CloseModem() {
@@ -96,18 +117,46 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
     }
     // Before the line: a connection's line comes when its journal is written.
     FollowTrafficRecord(message);
-    m_out << FormatEventLine(message) << std::endl;
-    if (message.message == WM_RASDIAL_EVENT && message.value != 0) {
+    m_report.Follow(message);
+    const bool dialFailed = message.message == WM_RASDIAL_EVENT && message.value != 0;
+    if (dialFailed) {
         // What the window shows in its error box.
         const auto error = static_cast<unsigned>(message.value);
-        m_err << "qp715-cli: "
-              << RasApi().GetErrorString(error).value_or("dial-up error " + std::to_string(error))
-              << "\n";
+        m_report.linkReason =
+            RasApi().GetErrorString(error).value_or("dial-up error " + std::to_string(error));
+    }
+    PrintEvent(message);
+    if (dialFailed) {
+        m_err << "qp715-cli: " << m_report.linkReason << "\n";
     }
     if (message.message == WM_MODEM_EVENT) {
         OnModemEvent(message);
     } else if (message.message == WM_DEVICECHANGE) {
         OnDeviceChange(static_cast<unsigned>(message.code), message.text.value_or(""));
+    }
+    if (m_options.status && !m_bReopenPending && m_report.Complete(m_options.connect)) {
+        m_loop.Quit();
+    }
+}
+
+void CConsoleFrontEnd::PrintEvent(const WindowMessage& message) {
+    if (m_options.status) {
+        return;  // the report comes at the end
+    }
+    std::optional<std::string> line;
+    switch (m_options.form) {
+        case CliForm::Events:
+            line = FormatEventLine(message);
+            break;
+        case CliForm::Readable:
+            line = ReadableEventLine(message, m_report);
+            break;
+        case CliForm::Json:
+            line = JsonEventLine(message, m_report, std::chrono::system_clock::now());
+            break;
+    }
+    if (line) {
+        m_out << *line << std::endl;
     }
 }
 
@@ -117,23 +166,27 @@ void CConsoleFrontEnd::OnModemEvent(const WindowMessage& message) {
     } else if (message.code == MODEM_EVENT_PASSWORD && m_options.connect && !g_bRasConnected &&
                !g_bRasDialing) {
         m_pModem->Connect(kPhonebookEntryName, m_userName, message.text.value_or(""));
-    } else if (message.code == MODEM_EVENT_NO_SIM) {
+    } else if (message.code == MODEM_EVENT_NO_SIM && !m_options.status) {
         m_exitStatus = 3;
         m_loop.Quit();
     } else if (message.code == MODEM_EVENT_PIN_REQUIRED) {
         if (m_bPinUsed) {
             m_err << "qp715-cli: the SIM needs its PIN; the PIN given was refused\n";
+        } else if (m_options.status && m_options.pin.empty()) {
+            // The report says so; a status asks nobody.
         } else if (m_options.pin.empty() && !CPinPrompt::Available()) {
             m_err << "qp715-cli: the SIM needs a PIN (use --pin-file, or run on a terminal)\n";
         } else {
             // As the window does: a new modem object whose start sends the PIN, once this sent
             // event has been handled and its reader no longer waits.
+            m_bReopenPending = true;
             m_loop.PostMessage({WM_REOPEN_MODEM, 0, 0, std::nullopt});
         }
     }
 }
 
 void CConsoleFrontEnd::ReopenWithPin() {
+    m_bReopenPending = false;
     if (m_options.pin.empty()) {
         const auto typed = m_pinPrompt.Ask(m_err);
         if (!typed) {
@@ -144,7 +197,8 @@ void CConsoleFrontEnd::ReopenWithPin() {
     }
     m_bPinUsed = true;
     CloseModem();
-    if (!OpenModem(m_options.pin)) {
+    if (const auto failure = OpenModem(m_options.pin)) {
+        m_err << "qp715-cli: " << *failure << "\n";
         m_exitStatus = 1;
         m_loop.Quit();
     }
@@ -155,35 +209,31 @@ void CConsoleFrontEnd::OnDeviceChange(unsigned event, const std::string& port) {
     if (event == DBT_DEVICEREMOVECOMPLETE && m_pModem &&
         (port == m_dataPort || port == m_pModem->GetPortName())) {
         // The modem went: its object goes too, and a new one is made when it comes back.
-        EndTrafficRecord();
+        m_connection.End(GetLocalTime());
         CloseModem();
+        m_report = {};
     } else if (event == DBT_DEVICEARRIVAL && !m_pModem && m_options.port.empty()) {
-        OpenModem(m_options.pin);
+        if (const auto failure = OpenModem(m_options.pin); failure && m_pModem) {
+            m_err << "qp715-cli: " << *failure << "\n";
+        }
     }
 }
 
 void CConsoleFrontEnd::FollowTrafficRecord(const WindowMessage& message) {
     if (message.message == WM_RASDIAL_EVENT) {
         if (message.code == RASCS_Connected && message.value == 0) {
-            m_bConnectionOpen = true;
-            m_connectStart = GetLocalTime();
-            m_received = 0;
-            m_sent = 0;
-            m_journal.Begin(m_connectStart);
+            m_connection.Open(GetLocalTime());
         } else if (message.code == RASCS_Disconnected || message.value != 0) {
-            EndTrafficRecord();
+            m_connection.End(GetLocalTime());
         }
-    } else if (message.message == WM_MODEM_EVENT && m_bConnectionOpen && message.value >= 0 &&
-               (message.code == MODEM_EVENT_RECV_BYTES || message.code == MODEM_EVENT_SEND_BYTES)) {
-        (message.code == MODEM_EVENT_RECV_BYTES ? m_received : m_sent) =
-            static_cast<std::uint64_t>(message.value);
-        m_journal.Update(m_received, m_sent);
-    }
-}
-
-void CConsoleFrontEnd::EndTrafficRecord() {
-    if (m_bConnectionOpen) {
-        m_bConnectionOpen = false;
-        m_journal.Record(m_connectStart, GetLocalTime(), m_received, m_sent);
+    } else if (message.message == WM_MODEM_EVENT && message.code == MODEM_EVENT_STATISTICS) {
+        // A negative total is no total: the one kept stays.
+        const ConnectionStatistics& statistics = message.statistics;
+        if (statistics.bytesReceived >= 0) {
+            m_connection.SetReceived(static_cast<std::uint64_t>(statistics.bytesReceived));
+        }
+        if (statistics.bytesSent >= 0) {
+            m_connection.SetSent(static_cast<std::uint64_t>(statistics.bytesSent));
+        }
     }
 }

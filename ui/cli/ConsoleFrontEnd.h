@@ -1,18 +1,21 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "modem/EHSxModem.h"
-#include "stores/ConnectionJournal.h"
+#include "stores/RunningConnection.h"
 #include "ui/MessageLoop.h"
 #include "ui/cli/CliOptions.h"
+#include "ui/cli/ModemReport.h"
 #include "ui/cli/PinInput.h"
 #include "ui/platform/PlatformServices.h"
 
 // The console's stand-in for the window: it finds the modem (or takes the port it is given),
 // owns the modem object, runs the message loop on the main thread and prints each message as
-// one line.
+// one line in the form asked for; or, for "status", follows the messages until the modem has
+// reported and prints the report once.
 class CConsoleFrontEnd {
   public:
     CConsoleFrontEnd(CliOptions options, std::ostream& out, std::ostream& err);
@@ -25,18 +28,22 @@ class CConsoleFrontEnd {
     void Interrupt();
 
   private:
-    // Finds (or takes the given port) and starts a new modem object; false when there is none
-    // or its port cannot be opened.
-    bool OpenModem(const std::string& pin);
+    // Finds (or takes the given port) and starts a new modem object; the reason for the user
+    // when there is none or its port cannot be opened.
+    std::optional<std::string> OpenModem(const std::string& pin);
+    // Tells why the run ends without a modem (for status with --json, in the report too);
+    // returns the exit status.
+    int Fail(const std::string& reason);
     // Hangs up a connection that is up, cancels a dial, then stops and deletes the modem object.
     void CloseModem();
     void OnMessage(const WindowMessage& message);
+    // The message's line in the form asked for, if it has one; nothing while a status is taken.
+    void PrintEvent(const WindowMessage& message);
     void OnModemEvent(const WindowMessage& message);
     void OnDeviceChange(unsigned event, const std::string& port);
     // The connection's History record, as the window keeps it: begun when the connection comes
     // up, its totals followed, written once when it ends, whichever way.
     void FollowTrafficRecord(const WindowMessage& message);
-    void EndTrafficRecord();
 
     // Starts the modem again with the PIN it asked for: the one given, else one typed on the
     // terminal.
@@ -52,10 +59,8 @@ class CConsoleFrontEnd {
     std::string m_dataPort;  // the dial-up port of the modem object, for its removal notice
     std::string m_userName;
     bool m_bPinUsed = false;
+    bool m_bReopenPending = false;  // the modem is about to start again with the PIN
+    ModemReport m_report;
     int m_exitStatus = 0;
-    bool m_bConnectionOpen = false;
-    SYSTEMTIME m_connectStart;
-    std::uint64_t m_received = 0;
-    std::uint64_t m_sent = 0;
-    CConnectionJournal m_journal;
+    CRunningConnection m_connection;
 };

@@ -59,6 +59,15 @@ std::string FormatEventLine(const WindowMessage& message) {
     switch (GetModemEventForm(message.code)) {
         case ModemEventForm::Posted:
             return line + " " + std::to_string(message.value);
+        case ModemEventForm::PostedStatistics: {
+            // One line per figure.
+            std::string lines;
+            for (const NamedFigure& figure : NamedFigures(message.statistics)) {
+                lines += (lines.empty() ? "" : "\n") + std::string(figure.name) + " " +
+                         std::to_string(figure.value);
+            }
+            return lines;
+        }
         case ModemEventForm::SentText:
             if (!message.text || message.text->empty()) {
                 return line;

@@ -1,5 +1,8 @@
 #include "ui/platform/PlatformServices.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "dialup/DialUp.h"
 #include "dialup/sim/SimulatedRas.h"
 #include "modem/DialUpState.h"
@@ -9,6 +12,7 @@
 #include "stores/ConnectionJournal.h"
 #include "stores/UserFiles.h"
 #include "stores/UserNotices.h"
+
 #ifdef _WIN32
 #include "dialup/ras/WinRas.h"
 #include "modem/win32/SetupApiDeviceList.h"
@@ -20,15 +24,22 @@
 #include "sim/devices/RunningSimulatorDevices.h"
 #endif
 
-#ifdef _WIN32
-CPlatformServices::CPlatformServices(const std::string& profile)
-    : m_profile(profile), m_vault(profile) {
-#else
-CPlatformServices::CPlatformServices(const std::string& profile)
-    : m_profile(QString::fromStdString(profile)), m_vault(profile) {
-#endif
-    InstallAppProfile(&m_profile, &m_vault);
+namespace {
+
+// The name becomes a file name of the settings (a registry key on Windows) and the keyring's
+// label: nothing that could lead elsewhere.
+bool IsProfileName(const std::string& name) {
+    if (name.empty() || name.size() > 128 || name.front() == '.') {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+    });
 }
+
+}  // namespace
+
+CPlatformServices::CPlatformServices(std::string profile) : m_profileName(std::move(profile)) {}
 
 CPlatformServices::~CPlatformServices() {
     // The dial-up service first: a hang-up waits for the release of its port, and a dial under
@@ -46,12 +57,30 @@ CPlatformServices::~CPlatformServices() {
         m_simulator->Stop();  // before the simulated devices it reports to
     }
     m_devices.reset();
-    InstallAppProfile(nullptr, nullptr);
+    if (m_profileInstalled) {
+        InstallAppProfile(nullptr, nullptr);
+    }
     SetUserNoticeListener(nullptr);  // the keyring's thread, which raises notices, has ended
 }
 
 CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& options,
                                                         CMessageLoop& loop, std::string* error) {
+    if (!IsProfileName(m_profileName)) {
+        *error =
+            "a profile name is 1 to 128 letters, digits, '-', '_' and '.', not starting with '.'";
+        return SetUpResult::BadArgument;
+    }
+#ifdef _WIN32
+    m_profile.emplace(m_profileName);
+#else
+    m_profile.emplace(QString::fromStdString(m_profileName));
+#endif
+    m_vault.emplace(m_profileName);
+    m_profileInstalled = InstallAppProfile(&*m_profile, &*m_vault);
+    if (!m_profileInstalled) {
+        *error = "another settings profile is in use in this process";
+        return SetUpResult::Failed;
+    }
     SetUserNoticeListener([&loop](UserNotice notice) {
         loop.PostMessage({WM_USER_NOTICE, static_cast<int>(notice), 0, std::nullopt});
     });
@@ -84,7 +113,7 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
             const sim::ScenarioResult loaded = sim::LoadScenarioFile(options.scenario);
             if (!loaded.scenario) {
                 *error = options.scenario + ": " + loaded.error;
-                return SetUpResult::BadScenario;
+                return SetUpResult::BadArgument;
             }
             scenario = *loaded.scenario;
         }
@@ -127,4 +156,16 @@ CPlatformServices::SetUpResult CPlatformServices::SetUp(const ServiceOptions& op
         return SetUpResult::Failed;
     }
     return SetUpResult::Ok;
+}
+
+int CPlatformServices::ExitStatus(SetUpResult result) {
+    switch (result) {
+        case SetUpResult::Ok:
+            return 0;
+        case SetUpResult::BadArgument:
+            return 2;
+        case SetUpResult::Failed:
+            break;
+    }
+    return 1;
 }

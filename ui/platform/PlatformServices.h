@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dialup/RasApi.h"
@@ -45,15 +46,18 @@ struct ServiceOptions {
 // all before the message loop they report to goes away.
 class CPlatformServices {
   public:
-    // Installs the settings of this profile as the process's settings.
-    explicit CPlatformServices(const std::string& profile);
+    // The settings of this profile become the process's settings at the set-up.
+    explicit CPlatformServices(std::string profile);
     ~CPlatformServices();
     CPlatformServices(const CPlatformServices&) = delete;
     CPlatformServices& operator=(const CPlatformServices&) = delete;
 
-    enum class SetUpResult { Ok, BadScenario, Failed };
+    // BadArgument: a profile name that is no plain file name, or a scenario that cannot be read.
+    enum class SetUpResult { Ok, BadArgument, Failed };
     // Anything but Ok comes with one line for the user in *error.
     SetUpResult SetUp(const ServiceOptions& options, CMessageLoop& loop, std::string* error);
+    // The exit status of a program whose set-up gave this result.
+    static int ExitStatus(SetUpResult result);
 
     IDeviceList& Devices() { return *m_devices; }
     // The simulator in this process; null with a running els62-sim or real devices.
@@ -62,8 +66,11 @@ class CPlatformServices {
     const std::string& RunningSimulatorPort() const { return m_runningSimulatorPort; }
 
   private:
-    CPlatformProfile m_profile;
-    CPlatformVault m_vault;
+    std::string m_profileName;
+    // Made once the name has been checked: it becomes a file name (a registry key on Windows).
+    std::optional<CPlatformProfile> m_profile;
+    std::optional<CPlatformVault> m_vault;
+    bool m_profileInstalled = false;  // m_profile is the process's settings store
     std::unique_ptr<sim::CEls62Simulator> m_simulator;
     std::unique_ptr<IDeviceList> m_devices;
     std::unique_ptr<CPlatformDeviceWatch> m_watch;

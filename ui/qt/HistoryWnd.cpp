@@ -6,8 +6,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
@@ -36,9 +38,9 @@ CHistoryWnd::CHistoryWnd(QWidget* parent)
               QMetaObject::invokeMethod(
                   this, [this] { m_window.OnReadingDone(); }, Qt::QueuedConnection);
           },
-          [this] {
+          [this](CHistoryWindow::Change change) {
               if (m_bBuilt) {
-                  Show();
+                  Show(change);
               }
           }) {
     setWindowTitle("History");
@@ -118,13 +120,22 @@ CHistoryWnd::CHistoryWnd(QWidget* parent)
     view->setObjectName("Chart");
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumHeight(220);
+    // Room for every label of the bars, whole and apart (HistoryChart::kMostLabels), beside the
+    // value axis.
+    view->setMinimumWidth(HistoryChart::kMostLabels *
+                              (fontMetrics().horizontalAdvance("0000") + 8) +
+                          fontMetrics().horizontalAdvance("000000.0") + 40);
     layout->addWidget(view, 1);
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { PlaceBarLabels(); });
     // Every column in view.
     const QMargins margins = layout->contentsMargins();
     resize(std::max(640, listWidth + margins.left() + margins.right()), 560);
 
     m_bBuilt = true;
-    Show();
+    Show(CHistoryWindow::Change::Rows);
+    // The list, which shows no cursor: a date field's would blink for as long as the window is
+    // open.
+    m_records->setFocus();
 }
 
 CHistoryWnd::~CHistoryWnd() = default;
@@ -140,6 +151,14 @@ bool CHistoryWnd::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void CHistoryWnd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void CHistoryWnd::ShowAll() {
     m_window.ShowAll();
 }
@@ -152,18 +171,20 @@ void CHistoryWnd::Refresh() {
     m_window.Refresh();
 }
 
-void CHistoryWnd::Show() {
-    {
+void CHistoryWnd::Show(CHistoryWindow::Change change) {
+    if (change == CHistoryWindow::Change::Rows) {
         const QSignalBlocker blockFrom(m_from);
         const QSignalBlocker blockTo(m_to);
         m_from->setDate(DateOf(m_window.From()));
         m_to->setDate(DateOf(m_window.To()));
     }
-    m_model->Reset();
+    m_model->Changed(change);
     m_loading->setVisible(m_window.Loading());
     m_downloaded->setText(QString::fromStdString(m_window.TotalDownloaded()));
     m_uploaded->setText(QString::fromStdString(m_window.TotalUploaded()));
-    ShowChart();
+    if (change != CHistoryWindow::Change::Order) {
+        ShowChart();
+    }
 }
 
 void CHistoryWnd::ShowChart() {
@@ -173,27 +194,55 @@ void CHistoryWnd::ShowChart() {
         m_chart->removeAxis(axis);
         delete axis;
     }
+    for (const auto& [bar, label] : m_barLabels) {
+        delete label;
+    }
+    m_barLabels.clear();
     m_chart->setTitle(QString::fromStdString(chart.title));
     auto* receivedBars = new QBarSet("Received");
     auto* sentBars = new QBarSet("Sent");
-    QStringList labels;
+    QStringList categories;  // one for each bar, as the axis wants them: different
     for (const HistoryChart::Bar& bar : chart.bars) {
         receivedBars->append(bar.received);
         sentBars->append(bar.sent);
-        labels.append(QString::fromStdString(bar.label));
+        categories.append(QString::number(categories.size()));
     }
-    auto* series = new QBarSeries;
-    series->append(receivedBars);
-    series->append(sentBars);
-    m_chart->addSeries(series);
-    auto* dayAxis = new QBarCategoryAxis;
-    dayAxis->append(labels);
-    m_chart->addAxis(dayAxis, Qt::AlignBottom);
-    series->attachAxis(dayAxis);
+    m_bars = new QBarSeries;
+    m_bars->append(receivedBars);
+    m_bars->append(sentBars);
+    m_chart->addSeries(m_bars);
+    auto* barAxis = new QBarCategoryAxis;
+    barAxis->append(categories);
+    barAxis->setLabelsVisible(false);
+    barAxis->setGridLineVisible(false);
+    // An unseen title in the labels' font keeps a line under the bars for them.
+    barAxis->setTitleFont(barAxis->labelsFont());
+    barAxis->setTitleBrush(Qt::transparent);
+    barAxis->setTitleText("0");
+    m_chart->addAxis(barAxis, Qt::AlignBottom);
+    m_bars->attachAxis(barAxis);
     auto* sizeAxis = new QValueAxis;
     sizeAxis->setRange(0, chart.max);
     sizeAxis->setTickCount(chart.Ticks());
     sizeAxis->setLabelFormat(QString("%.%1f").arg(chart.decimals));
     m_chart->addAxis(sizeAxis, Qt::AlignLeft);
-    series->attachAxis(sizeAxis);
+    m_bars->attachAxis(sizeAxis);
+    for (std::size_t i = 0; i < chart.bars.size(); ++i) {
+        if (!chart.bars[i].label.empty()) {
+            auto* label =
+                new QGraphicsSimpleTextItem(QString::fromStdString(chart.bars[i].label), m_chart);
+            label->setFont(barAxis->labelsFont());
+            label->setBrush(barAxis->labelsBrush());
+            m_barLabels.emplace_back(static_cast<int>(i), label);
+        }
+    }
+    PlaceBarLabels();
+}
+
+void CHistoryWnd::PlaceBarLabels() {
+    const qreal top = m_chart->plotArea().bottom() + 4;
+    for (const auto& [bar, label] : m_barLabels) {
+        const qreal middle = m_chart->mapToPosition(QPointF(bar, 0), m_bars).x();
+        label->setPos(middle - label->boundingRect().width() / 2, top);
+    }
 }

@@ -1,18 +1,23 @@
 #pragma once
 
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 #include "ui/HistoryWindow.h"
 
 class CHistoryWndModel;
+class QBarSeries;
 class QChart;
+class QGraphicsSimpleTextItem;
 class QDate;
 class QDateEdit;
 class QLabel;
 class QTableView;
 
 // The traffic history window on Qt: two date fields, the list of the range's records, their
-// totals and the bar chart, as the window's behaviour (CHistoryWindow) says; read-only.
+// totals and the bar chart, as the window's behaviour (CHistoryWindow) says; read-only. It opens
+// with the focus in the list; Escape closes it.
 class CHistoryWnd : public QWidget {
     Q_OBJECT
 
@@ -31,11 +36,14 @@ class CHistoryWnd : public QWidget {
   protected:
     // Reads the file again when another program changed it.
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     // Shows what the behaviour says.
-    void Show();
+    void Show(CHistoryWindow::Change change);
     void ShowChart();
+    // The bars' labels under their bars (the category axis would cut each to its bar's width).
+    void PlaceBarLabels();
 
     QDateEdit* m_from;
     QDateEdit* m_to;
@@ -45,6 +53,8 @@ class CHistoryWnd : public QWidget {
     QLabel* m_downloaded;
     QLabel* m_uploaded;
     QChart* m_chart;
+    QBarSeries* m_bars = nullptr;
+    std::vector<std::pair<int, QGraphicsSimpleTextItem*>> m_barLabels;  // bar, its label
     bool m_bBuilt = false;
     CHistoryWindow m_window;  // last: its reading thread ends first
 };

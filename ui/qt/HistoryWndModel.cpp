@@ -12,9 +12,33 @@ QVariant AlignmentOf(int column) {
 CHistoryWndModel::CHistoryWndModel(CHistoryWindow& window, QObject* parent)
     : QAbstractTableModel(parent), m_window(window) {}
 
-void CHistoryWndModel::Reset() {
-    beginResetModel();
-    endResetModel();
+void CHistoryWndModel::Changed(CHistoryWindow::Change change) {
+    const int rows = static_cast<int>(m_window.RowCount());
+    switch (change) {
+        case CHistoryWindow::Change::Rows:
+            beginResetModel();
+            m_rows = rows;
+            endResetModel();
+            break;
+        case CHistoryWindow::Change::Order:
+            emit layoutAboutToBeChanged({}, VerticalSortHint);
+            emit layoutChanged({}, VerticalSortHint);
+            break;
+        case CHistoryWindow::Change::Summary:
+            // Only the running connection's row, the last, comes, goes or changes.
+            if (rows > m_rows) {
+                beginInsertRows({}, m_rows, rows - 1);
+                m_rows = rows;
+                endInsertRows();
+            } else if (rows < m_rows) {
+                beginRemoveRows({}, rows, m_rows - 1);
+                m_rows = rows;
+                endRemoveRows();
+            } else if (rows > 0) {
+                emit dataChanged(index(rows - 1, 0), index(rows - 1, kColumns - 1));
+            }
+            break;
+    }
 }
 
 const TrafficRecord& CHistoryWndModel::RecordAt(int row) const {
@@ -22,7 +46,7 @@ const TrafficRecord& CHistoryWndModel::RecordAt(int row) const {
 }
 
 int CHistoryWndModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_window.RowCount());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int CHistoryWndModel::columnCount(const QModelIndex& parent) const {

@@ -6,6 +6,8 @@
 
 // The History window's list as a table model: the rows of the window's behaviour
 // (CHistoryWindow), a row's texts made only when the row is drawn. Sorting asks the behaviour.
+// A new order is a layout change, which the view takes without building its rows anew (a reset
+// costs the row header one entry per row).
 class CHistoryWndModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -21,8 +23,9 @@ class CHistoryWndModel : public QAbstractTableModel {
 
     CHistoryWndModel(CHistoryWindow& window, QObject* parent = nullptr);
 
-    // The rows have changed.
-    void Reset();
+    // What the window shows has changed (the rows, their order, or the running connection's row
+    // at the end): tells the view as little as that needs.
+    void Changed(CHistoryWindow::Change change);
     // The record that the row shows.
     const TrafficRecord& RecordAt(int row) const;
 
@@ -34,4 +37,5 @@ class CHistoryWndModel : public QAbstractTableModel {
 
   private:
     CHistoryWindow& m_window;
+    int m_rows = 0;  // as last told to the view
 };

@@ -5,8 +5,7 @@
 #include <QSystemTrayIcon>
 
 #include "ui/UmbrixView.h"
-
-class CMyUmbrixDlg;
+#include "ui/UmbrixWindow.h"
 
 // The notification area through QSystemTrayIcon (StatusNotifierItem or XEmbed, whichever the
 // desktop offers). The icon's main action (a double click, or a StatusNotifierItem host's
@@ -16,7 +15,7 @@ class CQtTrayArea : public QObject, public ITrayArea {
 
   public:
     CQtTrayArea();
-    void SetWindow(CMyUmbrixDlg* window) { m_window = window; }
+    void SetWindow(IUmbrixWindow* window) { m_window = window; }
 
     bool Available() override;
     void Add(int iconId) override;
@@ -31,7 +30,7 @@ class CQtTrayArea : public QObject, public ITrayArea {
   private:
     QSystemTrayIcon m_icon;
     QMenu m_menu;
-    CMyUmbrixDlg* m_window = nullptr;
+    IUmbrixWindow* m_window = nullptr;
     int m_picture = 0;
     bool m_bStatusNotifier = false;  // the host is a StatusNotifierItem one
 };

@@ -125,7 +125,7 @@ void CQtUmbrixView::BuildControls() {
             custom->SetSizeFactor(factor);
         }
     }
-    const auto clicked = [this](int id, std::function<void(CMyUmbrixDlg&)> handler) {
+    const auto clicked = [this](int id, std::function<void(IUmbrixWindow&)> handler) {
         connect(static_cast<QAbstractButton*>(m_controls.at(id)), &QAbstractButton::clicked, this,
                 [this, handler = std::move(handler)] {
                     if (m_window) {
@@ -133,10 +133,10 @@ void CQtUmbrixView::BuildControls() {
                     }
                 });
     };
-    clicked(IDC_CONNECT, &CMyUmbrixDlg::OnBnClickedConnect);
-    clicked(IDC_ADVANCE, &CMyUmbrixDlg::OnBnClickedAdvance);
-    clicked(IDC_APPLY, &CMyUmbrixDlg::OnBnClickedApply);
-    clicked(IDC_AUTO_START, &CMyUmbrixDlg::OnBnClickedAutoStart);
+    clicked(IDC_CONNECT, &IUmbrixWindow::OnBnClickedConnect);
+    clicked(IDC_ADVANCE, &IUmbrixWindow::OnBnClickedAdvance);
+    clicked(IDC_APPLY, &IUmbrixWindow::OnBnClickedApply);
+    clicked(IDC_AUTO_START, &IUmbrixWindow::OnBnClickedAutoStart);
 }
 
 void CQtUmbrixView::AttachLoop(CMessageLoop& loop) {
@@ -149,7 +149,7 @@ void CQtUmbrixView::AttachLoop(CMessageLoop& loop) {
     });
 }
 
-void CQtUmbrixView::SetWindow(CMyUmbrixDlg* window) {
+void CQtUmbrixView::SetWindow(IUmbrixWindow* window) {
     m_window = window;
     if (m_loop && window) {
         m_bWakePending = true;

@@ -7,9 +7,9 @@
 
 #include "ui/MessageLoop.h"
 #include "ui/UmbrixView.h"
+#include "ui/UmbrixWindow.h"
 
 class CHistoryWnd;
-class CMyUmbrixDlg;
 class QTimer;
 
 // The main window (dialog 102) on Qt: a tool window titled "Pelorin.1.0.0" without a taskbar
@@ -28,7 +28,7 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
     // The loop's posts wake Qt's loop (a queued call, no polling). Before any other thread posts.
     void AttachLoop(CMessageLoop& loop);
     // The behaviour that handles the messages and actions; messages queued before wait for it.
-    void SetWindow(CMyUmbrixDlg* window);
+    void SetWindow(IUmbrixWindow* window);
 
     QWidget* Control(int id) const;
     bool TimerRuns(int id) const;
@@ -89,7 +89,7 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
     void KeepOuterSize();
     void DispatchMessages();
 
-    CMyUmbrixDlg* m_window = nullptr;
+    IUmbrixWindow* m_window = nullptr;
     CMessageLoop* m_loop = nullptr;
     std::atomic<bool> m_bWakePending{false};
     std::map<int, QWidget*> m_controls;

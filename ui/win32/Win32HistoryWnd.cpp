@@ -45,8 +45,8 @@ void FillRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour)
 }
 
 // The chart: its title on top, the value axis on the left in its round steps, a pair of bars
-// (received, sent) per day, month or year, their labels below as far as they fit, the legend
-// at the bottom.
+// (received, sent) per day, month or year, the labels the behaviour gives below their bars, the
+// legend at the bottom.
 void PaintChart(HDC dc, const RECT& client, HFONT font, const HistoryChart& chart) {
     ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
     const CSelection selected(dc, font);
@@ -89,23 +89,19 @@ void PaintChart(HDC dc, const RECT& client, HFONT font, const HistoryChart& char
     if (count > 0) {
         const double slot = static_cast<double>(plot.right - plot.left) / count;
         const int barWidth = std::max(1, static_cast<int>(slot * 0.35));
-        int labelWidth = 0;
-        for (const HistoryChart::Bar& bar : chart.bars) {
-            labelWidth = std::max(labelWidth, TextWidth(dc, Wide(bar.label)) + 6);
-        }
-        // Every k-th label, so that none runs into the next.
-        const int every = std::max(1, static_cast<int>(std::ceil(labelWidth / slot)));
         for (int i = 0; i < count; ++i) {
             const HistoryChart::Bar& bar = chart.bars[static_cast<std::size_t>(i)];
             const int left = plot.left + static_cast<int>(i * slot + slot * 0.15);
             FillRect(dc, left, yOf(bar.received), left + barWidth, plot.bottom, kReceivedColour);
             FillRect(dc, left + barWidth, yOf(bar.sent), left + 2 * barWidth, plot.bottom,
                      kSentColour);
-            if (i % every == 0) {
+            if (!bar.label.empty()) {
+                // The labelled bars stand far enough apart for their labels (HistoryChart).
                 const int middle = plot.left + static_cast<int>((i + 0.5) * slot);
-                DrawText(dc, Wide(bar.label),
-                         {middle - labelWidth, plot.bottom + 4, middle + labelWidth,
-                          plot.bottom + 4 + line},
+                const std::wstring text = Wide(bar.label);
+                const int half = TextWidth(dc, text) / 2 + 1;
+                DrawText(dc, text,
+                         {middle - half, plot.bottom + 4, middle + half, plot.bottom + 4 + line},
                          DT_CENTER);
             }
         }
@@ -162,7 +158,7 @@ CWin32HistoryWnd::CWin32HistoryWnd(HINSTANCE instance, HWND owner)
     : m_dialog(::CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_HISTORY), owner, DialogProc,
                                     reinterpret_cast<LPARAM>(this))),
       m_window([dialog = m_dialog.Get()] { ::PostMessageW(dialog, WM_HISTORY_READ, 0, 0); },
-               [this] { Show(); }) {
+               [this](CHistoryWindow::Change) { Show(); }) {
     ::SetWindowLongPtrW(::GetDlgItem(m_dialog.Get(), IDC_HISTORY_CHART), GWLP_USERDATA,
                         reinterpret_cast<LONG_PTR>(&m_window.Chart()));
     Show();
@@ -178,7 +174,7 @@ INT_PTR CALLBACK CWin32HistoryWnd::DialogProc(HWND dialog, UINT message, WPARAM 
     if (message == WM_INITDIALOG) {
         ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         reinterpret_cast<CWin32HistoryWnd*>(lParam)->OnInitDialog(dialog);
-        return TRUE;
+        return FALSE;  // the focus is set: in the list
     }
     auto* self = reinterpret_cast<CWin32HistoryWnd*>(::GetWindowLongPtrW(dialog, DWLP_USER));
     return self != nullptr && self->m_dialog.Get() != nullptr &&
@@ -226,6 +222,9 @@ void CWin32HistoryWnd::OnInitDialog(HWND dialog) {
         const SYSTEMTIME range[2] = {SystemTimeOf(kFirstShownDay), SystemTimeOf(kLastShownDay)};
         ::SendMessageW(picker, DTM_SETRANGE, GDTR_MIN | GDTR_MAX, reinterpret_cast<LPARAM>(range));
     }
+    // The list, which shows no cursor: a date field's would blink for as long as the window is
+    // open.
+    ::SetFocus(list);
 }
 
 void CWin32HistoryWnd::BringToFront() {
@@ -322,7 +321,7 @@ void CWin32HistoryWnd::Show() {
     }
     m_bShowing = false;
     const HWND list = ::GetDlgItem(dialog, IDC_HISTORY_LIST);
-    ListView_SetItemCountEx(list, static_cast<int>(m_window.RowCount()), 0);
+    ListView_SetItemCountEx(list, static_cast<int>(m_window.RowCount()), LVSICF_NOSCROLL);
     ::InvalidateRect(list, nullptr, FALSE);
     // The sort column's arrow in its header.
     const HWND header = ListView_GetHeader(list);

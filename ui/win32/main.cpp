@@ -1,12 +1,12 @@
 // qp715-manager for Windows: the connection manager's window and tray icon.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/win32/WideText.h"
-#include "ui/ManagerOptions.h"
+#include "ui/platform/ManagerProgram.h"
 #include "ui/win32/CustomStatic.h"
-#include "ui/win32/ManagerProgram.h"
 #include "ui/win32/SingleInstance.h"
 #include "ui/win32/Win32HistoryWnd.h"
 #include "ui/win32/Win32TrayArea.h"
@@ -48,70 +48,79 @@ std::vector<std::string> Arguments() {
     return result;
 }
 
+// The program's Win32 part: the single-instance guard, the common controls and window classes,
+// the view and the tray icon.
+class CWin32Toolkit : public IManagerToolkit {
+  public:
+    explicit CWin32Toolkit(HINSTANCE instance) : m_instance(instance) {}
+
+    void Tell(const std::string& text, bool error) override { ::Tell(text, error); }
+
+    std::optional<int> Start() override {
+        switch (m_single.Claim()) {
+            case CSingleInstance::Role::Other:
+                return 0;  // the running copy comes to the front
+            case CSingleInstance::Role::Taken:
+                Tell(
+                    "qp715-manager: the name that makes sure only one copy runs in this session "
+                    "is held by another program; not starting\n",
+                    true);
+                return 1;
+            case CSingleInstance::Role::First:
+                break;
+        }
+        const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                            ICC_WIN95_CLASSES | ICC_DATE_CLASSES};
+        ::InitCommonControlsEx(&controls);
+        CCustomStatic::Register(m_instance);
+        CWin32HistoryWnd::Register(m_instance);
+        return std::nullopt;
+    }
+
+    bool MakeWindow(CMessageLoop& loop) override {
+        m_view = std::make_unique<CWin32UmbrixView>(m_instance);
+        if (m_view->Window() == nullptr) {
+            Tell("qp715-manager: the window cannot be made\n", true);
+            return false;
+        }
+        m_view->AttachLoop(loop);
+        m_view->SetActivateMessage(m_single.ActivateMessage());
+        m_tray = std::make_unique<CWin32TrayArea>(m_instance, m_view->Window());
+        m_view->SetTrayArea(m_tray.get());
+        return true;
+    }
+    IUmbrixView& View() override { return *m_view; }
+    ITrayArea& Tray() override { return *m_tray; }
+
+    void Attach(IUmbrixWindow* window) override {
+        m_view->SetWindow(window);
+        m_tray->SetWindow(window);
+    }
+
+    int Run() override { return m_view->IsEnded() ? 0 : m_view->Run(); }
+
+    void EndWindow() override {
+        if (m_view) {
+            m_view->SetTrayArea(nullptr);
+        }
+        m_tray.reset();
+        m_view.reset();
+    }
+
+  private:
+    HINSTANCE m_instance;
+    CSingleInstance m_single;
+    std::unique_ptr<CWin32UmbrixView> m_view;
+    std::unique_ptr<CWin32TrayArea> m_tray;
+};
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    // The options first: --help and --version need no window.
+    // The options first: --help and --version need no window, only the console it came from.
     if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
         ::SetConsoleOutputCP(CP_UTF8);
     }
-    const ManagerParse parsed = ParseManagerOptions(Arguments());
-    if (!parsed.options) {
-        Tell("qp715-manager: " + parsed.error + " (see qp715-manager --help)\n", true);
-        return 2;
-    }
-    const ManagerOptions& options = *parsed.options;
-    if (options.help) {
-        Tell(kManagerHelp, false);
-        return 0;
-    }
-    if (options.version) {
-        Tell("qp715-manager " QP715_VERSION "\n", false);
-        return 0;
-    }
-
-    CSingleInstance single;
-    switch (single.Claim()) {
-        case CSingleInstance::Role::Other:
-            return 0;  // the running copy comes to the front
-        case CSingleInstance::Role::Taken:
-            Tell(
-                "qp715-manager: the name that makes sure only one copy runs in this session is "
-                "held by another program; not starting\n",
-                true);
-            return 1;
-        case CSingleInstance::Role::First:
-            break;
-    }
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
-                                        ICC_WIN95_CLASSES | ICC_DATE_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    CCustomStatic::Register(instance);
-    CWin32HistoryWnd::Register(instance);
-
-    // Built in the order they are needed and taken down in reverse: the window's behaviour
-    // (which closes its modem object and removes its icon) and the platform's services inside
-    // RunManager, before the tray, the view and the loop they report to.
-    CMessageLoop loop;
-    CWin32UmbrixView view(instance);
-    if (view.Window() == nullptr) {
-        Tell("qp715-manager: the window cannot be made\n", true);
-        return 1;
-    }
-    view.AttachLoop(loop);
-    view.SetActivateMessage(single.ActivateMessage());
-    CWin32TrayArea tray(instance, view.Window());
-    view.SetTrayArea(&tray);
-    std::string error;
-    const int status = RunManager(
-        options, loop, view, tray,
-        [&](IUmbrixWindow* window) {
-            view.SetWindow(window);
-            tray.SetWindow(window);
-        },
-        [&view] { return view.IsEnded() ? 0 : view.Run(); }, &error);
-    if (!error.empty()) {
-        Tell("qp715-manager: " + error + "\n", true);
-    }
-    return status;
+    CWin32Toolkit toolkit(instance);
+    return RunManagerProgram(Arguments(), toolkit);
 }
