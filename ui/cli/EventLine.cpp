@@ -63,8 +63,10 @@ std::string FormatEventLine(const WindowMessage& message) {
             // One line per figure.
             std::string lines;
             for (const NamedFigure& figure : NamedFigures(message.statistics)) {
-                lines += (lines.empty() ? "" : "\n") + std::string(figure.name) + " " +
-                         std::to_string(figure.value);
+                if (!lines.empty()) {
+                    lines += '\n';
+                }
+                lines.append(figure.name).append(" ").append(std::to_string(figure.value));
             }
             return lines;
         }
