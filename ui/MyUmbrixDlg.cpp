@@ -163,6 +163,7 @@ void CMyUmbrixDlg::OnInitDialog() {
     // A connection that an earlier run left up (it was killed before it could hang up) is this
     // run's now: Disconnect ends it.
     if (const auto totals = FindConnectionAgain()) {
+        m_pModem->WatchConnection();
         OnConnectionFoundAgain(*totals);
     }
     m_bAutoConnectPending =
@@ -365,6 +366,11 @@ void CMyUmbrixDlg::OnClose() {
     EndTrafficRecord();  // a connection hung up by the close still gets its record
     m_bClosing = true;
     m_view.EndDialog();
+}
+
+void CMyUmbrixDlg::OnEndSession() {
+    OnClose();
+    FinishHangUps();
 }
 
 void CMyUmbrixDlg::OnDestroy() {

@@ -63,6 +63,7 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     void OnCloseBox() override;
     void OnActivateOtherInstance() override;
     void OnClose() override;
+    void OnEndSession() override;
     void OnDestroy();
 
     void OpenModem();

@@ -38,10 +38,10 @@ std::string Ras(unsigned state, unsigned error = 0) {
 
 // The notices of a dial that connects, in RAS's order.
 const std::vector<std::string> kDialToConnected = {
-    Ras(RASCS_OpenPort),         Ras(RASCS_PortOpened),          Ras(RASCS_ConnectDevice),
-    Ras(RASCS_DeviceConnected),  Ras(RASCS_AllDevicesConnected), Ras(RASCS_Authenticate),
-    Ras(RASCS_AuthNotify),       Ras(RASCS_Authenticated),       Ras(RASCS_AuthProject),
-    Ras(RASCS_Projected),        Ras(RASCS_SubEntryConnected),   Ras(RASCS_ApplySettings),
+    Ras(RASCS_OpenPort),        Ras(RASCS_PortOpened),          Ras(RASCS_ConnectDevice),
+    Ras(RASCS_DeviceConnected), Ras(RASCS_AllDevicesConnected), Ras(RASCS_Authenticate),
+    Ras(RASCS_AuthNotify),      Ras(RASCS_Authenticated),       Ras(RASCS_AuthProject),
+    Ras(RASCS_Projected),       Ras(RASCS_SubEntryConnected),   Ras(RASCS_ApplySettings),
     Ras(RASCS_Connected)};
 
 std::string DataPort() {
@@ -278,8 +278,7 @@ TEST_F(RasTest, AConnectionLeftByAKilledProgramIsFoundAgainAndDisconnectEndsIt) 
 // soon as it has gone.
 TEST_F(RasTest, AProgramThatEndsWhileConnectedLeavesNoPortHalfClosed) {
     CTestProcess program(L"end");
-    ASSERT_TRUE(program.WaitForExit(60s));
-    EXPECT_EQ(program.ExitCode(), 0u);
+    EXPECT_EQ(program.WaitForEnd(60s), std::optional<unsigned long>(0));
     EXPECT_EQ(ras.FindConnection("QP-715"), kNoRasConn);
     Connect();
     EXPECT_EQ(window.Events(), kDialToConnected);

@@ -1,54 +1,40 @@
 #include "tests/win32/TestProcess.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <string>
 
-#include "base/win32/UniqueHandle.h"
+#include "tests/win32/DesktopProbe.h"
 
-struct CTestProcess::Handles {
-    CUniqueHandle process;
+struct CTestProcess::Program {
+    explicit Program(const std::wstring& self)
+        : started(self, L"--gtest_filter=RasTestProcess.*") {}
+    CStartedProgram started;
 };
 
-CTestProcess::CTestProcess(const wchar_t* role) : m_handles(std::make_unique<Handles>()) {
+namespace {
+
+std::wstring ThisProgram() {
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=RasTestProcess.*";
+    return self;
+}
+
+}  // namespace
+
+CTestProcess::CTestProcess(const wchar_t* role) {
     ::SetEnvironmentVariableW(L"QP715_RAS_TEST_PROCESS", role);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                         &startup, &process)) {
-        m_handles->process.Reset(process.hProcess);
-        ::CloseHandle(process.hThread);
-    }
+    m_program = std::make_unique<Program>(ThisProgram());
     ::SetEnvironmentVariableW(L"QP715_RAS_TEST_PROCESS", nullptr);
 }
 
-CTestProcess::~CTestProcess() {
-    Kill();
-}
+CTestProcess::~CTestProcess() = default;
 
 bool CTestProcess::Kill() {
-    if (!m_handles->process.Valid()) {
-        return false;
-    }
-    ::TerminateProcess(m_handles->process.Get(), 9);
-    return WaitForExit(std::chrono::seconds(30));
+    return m_program->started.Kill();
 }
 
-bool CTestProcess::WaitForExit(std::chrono::milliseconds limit) {
-    return m_handles->process.Valid() &&
-           ::WaitForSingleObject(m_handles->process.Get(), static_cast<DWORD>(limit.count())) ==
-               WAIT_OBJECT_0;
-}
-
-unsigned long CTestProcess::ExitCode() const {
-    DWORD code = STILL_ACTIVE;
-    ::GetExitCodeProcess(m_handles->process.Get(), &code);
-    return code;
+std::optional<unsigned long> CTestProcess::WaitForEnd(std::chrono::milliseconds limit) {
+    return m_program->started.WaitForEnd(limit);
 }
 
 void EndStuckTest(const char* what) {

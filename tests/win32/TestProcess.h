@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 // This test program run again as a second process, for what needs one (a program killed while
 // connected, a program that ends): it runs the tests named RasTestProcess.* with
-// QP715_RAS_TEST_PROCESS set to the role. Killed, if still running, with the object.
+// QP715_RAS_TEST_PROCESS set to the role. Killed, if still running, with the object. (The tests
+// that use it cannot see windows.h, whose names the program's dial-up contract shares.)
 class CTestProcess {
   public:
     explicit CTestProcess(const wchar_t* role);
@@ -15,12 +17,12 @@ class CTestProcess {
 
     // Kills it as a user's kill does, and waits until it has gone.
     bool Kill();
-    bool WaitForExit(std::chrono::milliseconds limit);
-    unsigned long ExitCode() const;
+    // Its exit status once it has ended within the limit.
+    std::optional<unsigned long> WaitForEnd(std::chrono::milliseconds limit);
 
   private:
-    struct Handles;
-    std::unique_ptr<Handles> m_handles;
+    struct Program;
+    std::unique_ptr<Program> m_program;
 };
 
 // A test that finds its threads stuck for good (a deadlock) cannot end them: it says so and ends

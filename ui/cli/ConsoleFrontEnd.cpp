@@ -63,7 +63,8 @@ int CConsoleFrontEnd::Run() {
               << std::flush;
     }
     CloseModem();
-    // Print what the close posted (the end of a connection).
+    // Print what the close posted: the end of a connection, posted once its port is released.
+    FinishHangUps();
     m_loop.DispatchPending(handler);
     m_connection.End(GetLocalTime());
     return m_exitStatus;

@@ -260,18 +260,25 @@ CUniqueHandle OpenService(bool start) {
 // One call to the service; none when it cannot be reached. A dial's pipe is kept in *keep.
 std::optional<Reply> Call(Request request, bool start, CUniqueHandle* keep = nullptr) {
     request.process = ::GetCurrentProcessId();
-    CUniqueHandle pipe = OpenService(start);
     auto reply = std::make_unique<Reply>();
-    DWORD done = 0;
-    if (!pipe.Valid() || !::WriteFile(pipe.Get(), &request, sizeof request, &done, nullptr) ||
-        !::ReadFile(pipe.Get(), reply.get(), sizeof(Reply), &done, nullptr) ||
-        done != sizeof(Reply)) {
-        return std::nullopt;
+    // A service that ends (idle) as the call comes lets it go unanswered: the call is made again,
+    // to a new service for a dial.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        CUniqueHandle pipe = OpenService(start);
+        if (!pipe.Valid()) {
+            return std::nullopt;
+        }
+        DWORD done = 0;
+        if (::WriteFile(pipe.Get(), &request, sizeof request, &done, nullptr) &&
+            ::ReadFile(pipe.Get(), reply.get(), sizeof(Reply), &done, nullptr) &&
+            done == sizeof(Reply)) {
+            if (keep != nullptr) {
+                *keep = std::move(pipe);
+            }
+            return *reply;
+        }
     }
-    if (keep != nullptr) {
-        *keep = std::move(pipe);
-    }
-    return *reply;
+    return std::nullopt;
 }
 
 std::optional<Reply> Ask(Op op, HRASCONN handle) {

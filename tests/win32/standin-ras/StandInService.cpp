@@ -424,24 +424,28 @@ int wmain() {
     CUniqueHandle ready(::CreateEventW(nullptr, TRUE, FALSE, kReadyEvent));
     g_changed.Reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
     CUniqueHandle connected(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    for (;;) {
-        CUniqueHandle pipe(::CreateNamedPipeW(
+    const auto newInstance = [] {
+        return CUniqueHandle(::CreateNamedPipeW(
             kPipeName, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
             sizeof(Reply), sizeof(Request), 0, nullptr));
-        if (!pipe.Valid()) {
-            break;
-        }
+    };
+    CUniqueHandle listening = newInstance();
+    while (listening.Valid()) {
         ::SetEvent(ready.Get());
         ::ResetEvent(connected.Get());
-        if (!WaitForCaller(pipe.Get(), connected.Get())) {
+        if (!WaitForCaller(listening.Get(), connected.Get())) {
             break;
         }
+        // The next caller's instance is there before this caller's can go: while the service
+        // runs, a caller never finds the pipe missing, which would read as no service.
+        CUniqueHandle next = newInstance();
         {
             std::lock_guard lock(g_mutex);
             ++g_callers;
         }
-        std::thread(ServeCaller, std::move(pipe)).detach();
+        std::thread(ServeCaller, std::move(listening)).detach();
+        listening = std::move(next);
     }
     ::ResetEvent(ready.Get());
     ::ReleaseMutex(single.Get());
