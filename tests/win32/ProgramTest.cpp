@@ -242,6 +242,16 @@ std::uintptr_t EntryConnection() {
     return rascalls::FindConnection("QP-715");
 }
 
+// Hangs up, at the end of a test however it ends, what it left up: RAS would keep it, and the
+// stand-in's service with it, past the test.
+struct HangUpWhatIsLeft {
+    ~HangUpWhatIsLeft() {
+        if (const std::uintptr_t left = EntryConnection()) {
+            rascalls::HangUp(left);
+        }
+    }
+};
+
 bool ConnectionUp(std::uintptr_t connection) {
     unsigned state = 0;
     return connection != 0 && rascalls::GetConnectStatus(connection, &state) == 0 &&
@@ -290,6 +300,7 @@ TEST(Program, DialsThroughItsWindowsAdaptersAndFindsItsConnectionAgainAfterAKill
         << "scripts/test-windows names the program beside the stand-in RAS and its ports";
     std::filesystem::remove(HistoryPath());
     CTestDevices devices;
+    const HangUpWhatIsLeft hangUp;
     devices.Add({"USB\\VID_1E2D&PID_00D0&MI_00\\9&1&0&0000", kModemClass,
                  "Cinterion ELS62 USB Modem", "Cinterion ELS62 USB Modem #2", dataPort, true});
     devices.Add({"USB\\VID_1E2D&PID_00D0&MI_02\\9&1&0&0002", kPortsClass,

@@ -65,6 +65,11 @@ class RasTest : public ::testing::Test {
     }
     ~RasTest() override {
         CloseConnection();
+        // One that a failed test left to another process: RAS would keep it past the test.
+        if (const HRASCONN left = ras.FindConnection(kPhonebookEntryName); left != kNoRasConn) {
+            ras.HangUp(left);
+            Eventually([&] { return Released(left); }, 10s);
+        }
         InstallRasApi(nullptr);  // after the hang-ups' releases
         g_pNotifyWnd = nullptr;
         InstallErrorBox(nullptr);
