@@ -119,8 +119,8 @@ void InstallErrorBox(std::function<void(const std::string& text)> show) {
 }
 
 std::string DialUpErrorText(unsigned code) {
-    return RasApi().GetErrorString(code).value_or(
-        "The dial-up service reported error " + std::to_string(code) + ".");
+    return RasApi().GetErrorString(code).value_or("The dial-up service reported error " +
+                                                  std::to_string(code) + ".");
 }
 
 void CModem::CreatePhonebookEntry() {

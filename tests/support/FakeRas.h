@@ -49,7 +49,7 @@ class CFakeRas : public IRasApi {
 
     unsigned dialError = 0;  // what Dial answers
     std::atomic<bool> up{true};
-    HRASCONN leftOver = kNoRasConn;           // an earlier run's connection (1 to find it)
+    HRASCONN leftOver = kNoRasConn;       // an earlier run's connection (1 to find it)
     std::optional<RasStatistics> totals;  // what the live connection's statistics say
     std::atomic<int> hangUps{0};
     std::vector<RasDialParams> dials;

@@ -49,8 +49,7 @@ TEST(StandInRas, RefusesWhatRasRefuses) {
         std::wcscpy(params.szEntryName, entry);
         HRASCONN connection = nullptr;
         return ::RasDialW(nullptr, nullptr, &params, 0,
-                          reinterpret_cast<LPVOID>(+[](UINT, RASCONNSTATE, DWORD) {}),
-                          &connection);
+                          reinterpret_cast<LPVOID>(+[](UINT, RASCONNSTATE, DWORD) {}), &connection);
     };
     const Case cases[] = {
         {"a complete phone entry", [] { return SetEntry(PhoneEntry()); }, 0},
@@ -85,8 +84,8 @@ TEST(StandInRas, RefusesWhatRasRefuses) {
          ERROR_INVALID_PARAMETER},
         {"a name RAS takes for no entry", [] { return SetEntry(PhoneEntry(), L"a/b"); },
          ERROR_INVALID_NAME},
-        {"dial parameters in a size no Windows knows",
-         [&] { return dial(2100, L"Stand-in test"); }, ERROR_INVALID_SIZE},
+        {"dial parameters in a size no Windows knows", [&] { return dial(2100, L"Stand-in test"); },
+         ERROR_INVALID_SIZE},
         {"a dial of an entry that does not exist", [&] { return dial(2108, L"No such entry"); },
          ERROR_CANNOT_FIND_PHONEBOOK_ENTRY},
         {"a dial through a device the machine does not have",
@@ -109,8 +108,7 @@ TEST(StandInRas, RefusesWhatRasRefuses) {
          [] {
              RAS_STATS statistics{};
              statistics.dwSize = 64;
-             return ::RasGetConnectionStatistics(reinterpret_cast<HRASCONN>(0x100),
-                                                 &statistics);
+             return ::RasGetConnectionStatistics(reinterpret_cast<HRASCONN>(0x100), &statistics);
          },
          ERROR_INVALID_SIZE},
         {"a connection list in a size no Windows knows",
@@ -166,7 +164,7 @@ TEST(StandInRas, ListsTheModemsOfTheMachineAndKeepsItsEntries) {
 
     ASSERT_EQ(SetEntry(PhoneEntry()), 0u);
     RASENTRYW older{};
-    older.dwSize = 4048;  // Windows 2000's record
+    older.dwSize = 4048;       // Windows 2000's record
     older.dwfOptions2 = 0x55;  // beyond it
     size = sizeof older;
     ASSERT_EQ(::RasGetEntryPropertiesW(nullptr, L"Stand-in test", &older, &size, nullptr, nullptr),

@@ -67,8 +67,8 @@ using namespace standin;
 // The record sizes of the Windows versions, oldest first, for a 64-bit caller.
 constexpr DWORD kEntrySizes[] = {3468, 3496, 4048, 5616, 5656, 5680};  // NT 4 .. 7
 constexpr DWORD kEntryWithType = 4048;  // from Windows 2000 on the entry has dwType
-constexpr DWORD kDialParamsSizes[] = {2096, 2108, 2112};  // NT 4, 2000, 7
-constexpr DWORD kStatusSizes[] = {304, 564, 608};         // NT 4, 2000, 7
+constexpr DWORD kDialParamsSizes[] = {2096, 2108, 2112};                  // NT 4, 2000, 7
+constexpr DWORD kStatusSizes[] = {304, 564, 608};                         // NT 4, 2000, 7
 constexpr DWORD kConnectionSizes[] = {528, 820, 1344, 1360, 1372, 1388};  // 95 .. Vista
 constexpr DWORD kDeviceInfoSize = 296;
 // These headers' records are among them.
@@ -187,14 +187,14 @@ std::vector<ModemDevice> ModemDevices() {
             modem.name = DeviceText(set, device, SPDRP_DEVICEDESC);
         }
         modem.name.resize(std::min<std::size_t>(modem.name.size(), RAS_MaxDeviceName));
-        HKEY key = ::SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV,
-                                          KEY_QUERY_VALUE);
+        HKEY key =
+            ::SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE);
         if (key != INVALID_HANDLE_VALUE) {
             WCHAR port[64] = {};
             DWORD size = sizeof port - 2;
             DWORD type = 0;
-            if (::RegQueryValueExW(key, L"PortName", nullptr, &type,
-                                   reinterpret_cast<BYTE*>(port), &size) == ERROR_SUCCESS &&
+            if (::RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(port),
+                                   &size) == ERROR_SUCCESS &&
                 type == REG_SZ) {
                 modem.port = port;
             }
@@ -311,8 +311,7 @@ void PassNotices(std::shared_ptr<Dial> dial, HRASCONN handle) {
     while (::ReadFile(dial->pipe.Get(), &notice, sizeof notice, &got, nullptr) &&
            got == sizeof notice) {
         if (!dial->hungUp) {
-            dial->notifier(WM_RASDIALEVENT, static_cast<RASCONNSTATE>(notice.state),
-                           notice.error);
+            dial->notifier(WM_RASDIALEVENT, static_cast<RASCONNSTATE>(notice.state), notice.error);
         }
     }
     {

@@ -40,30 +40,27 @@ constexpr auto RASCS_ApplySettings = static_cast<RASCONNSTATE>(RASCS_SubEntryDis
 // How long an idle service waits for its next caller before it ends.
 constexpr DWORD kIdleGraceMs = 2000;
 
-// Waits for an overlapped transfer; false when it failed.
-bool Finish(HANDLE file, OVERLAPPED& overlapped, BOOL started, DWORD* done) {
+// All of data read from or written to a file opened for overlapped transfers, waited for; false
+// when it failed or moved less.
+bool Transfer(HANDLE file, void* data, DWORD size, bool write) {
+    CUniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event.Get();
+    const BOOL started = write ? ::WriteFile(file, data, size, nullptr, &overlapped)
+                               : ::ReadFile(file, data, size, nullptr, &overlapped);
     if (!started && ::GetLastError() != ERROR_IO_PENDING) {
         return false;
     }
-    return ::GetOverlappedResult(file, &overlapped, done, TRUE) != FALSE;
+    DWORD done = 0;
+    return ::GetOverlappedResult(file, &overlapped, &done, TRUE) && done == size;
 }
 
 bool PipeRead(HANDLE pipe, void* data, DWORD size) {
-    CUniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = event.Get();
-    DWORD done = 0;
-    return Finish(pipe, overlapped, ::ReadFile(pipe, data, size, nullptr, &overlapped), &done) &&
-           done == size;
+    return Transfer(pipe, data, size, false);
 }
 
 bool PipeWrite(HANDLE pipe, const void* data, DWORD size) {
-    CUniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = event.Get();
-    DWORD done = 0;
-    return Finish(pipe, overlapped, ::WriteFile(pipe, data, size, nullptr, &overlapped), &done) &&
-           done == size;
+    return Transfer(pipe, const_cast<void*>(data), size, true);
 }
 
 // The modem's port, read overlapped so that a hang-up ends a wait at once.
@@ -86,15 +83,8 @@ class CModemPort {
     }
     bool IsOpen() const { return m_port.Valid(); }
 
-    void Write(const std::string& bytes) {
-        CUniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = event.Get();
-        DWORD done = 0;
-        Finish(m_port.Get(), overlapped,
-               ::WriteFile(m_port.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr,
-                           &overlapped),
-               &done);
+    void Write(std::string bytes) {
+        Transfer(m_port.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), true);
     }
 
     // What the port says until one of the words comes: the word; empty when the time is up or
@@ -115,11 +105,11 @@ class CModemPort {
                 }
                 std::vector<HANDLE> waits{m_event.Get()};
                 waits.insert(waits.end(), others.begin(), others.end());
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - Clock::now());
-                const DWORD wait =
-                    limitMs == INFINITE ? INFINITE
-                                        : static_cast<DWORD>(std::max<long long>(left.count(), 0));
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                const DWORD wait = limitMs == INFINITE
+                                       ? INFINITE
+                                       : static_cast<DWORD>(std::max<long long>(left.count(), 0));
                 const DWORD result = ::WaitForMultipleObjects(static_cast<DWORD>(waits.size()),
                                                               waits.data(), FALSE, wait);
                 if (result != WAIT_OBJECT_0) {
@@ -170,7 +160,7 @@ struct Connection {
 
 std::mutex g_mutex;
 std::map<DWORD, std::shared_ptr<Connection>> g_connections;  // until released
-int g_callers = 0;                                          // pipes being served
+int g_callers = 0;                                           // pipes being served
 // Handles are unique beyond this run of the service, as a stale one must not name a new
 // connection.
 DWORD g_nextHandle = (::GetCurrentProcessId() & 0xFFFF) << 16 | 0x100;
@@ -227,7 +217,8 @@ void RunConnection(std::shared_ptr<Connection> link, CUniqueHandle pipe) {
         {
             std::lock_guard lock(g_mutex);
             for (const auto& [handle, other] : g_connections) {
-                busy = busy || (other->holdsPort && _wcsicmp(other->dial.port, link->dial.port) == 0);
+                busy =
+                    busy || (other->holdsPort && _wcsicmp(other->dial.port, link->dial.port) == 0);
             }
             link->holdsPort = !busy;
         }
@@ -341,10 +332,10 @@ Reply Answer(const Request& request) {
             if (link == nullptr || link->state != RASCS_Connected) {
                 reply.result = ERROR_INVALID_HANDLE;
             } else {
-                const auto ms = static_cast<ULONGLONG>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
-                                                                          link->connectedAt)
-                        .count());
+                const auto ms =
+                    static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               Clock::now() - link->connectedAt)
+                                               .count());
                 const ULONGLONG bytes =
                     link->dial.bytesAtStart + link->dial.bytesPerSecond * ms / 1000;
                 // RAS's counters are 32 bits wide.
