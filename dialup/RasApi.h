@@ -30,6 +30,8 @@ enum RASCONNSTATE : unsigned {
     RASCS_ReAuthenticate = 13,
     RASCS_Authenticated = 14,
     RASCS_Projected = 18,
+    RASCS_SubEntryConnected = 22,
+    RASCS_ApplySettings = 24,
     RASCS_Interactive = 0x1000,
     RASCS_RetryAuthentication = 0x1001,
     RASCS_CallbackSetByCaller = 0x1002,
@@ -62,10 +64,16 @@ class IRasApi {
     virtual unsigned Dial(const RasDialParams& params, RasDialNotifier notifier,
                           std::atomic<HRASCONN>* handle) = 0;
     // 0: the connection is being released. Also ends a dial that is still under way. Once it
-    // has returned, the notifier is not called again for this connection.
+    // has returned, the notifier is not called again for this connection. The port may stay
+    // open a moment longer: the connection is released once GetConnectStatus answers
+    // ERROR_INVALID_HANDLE for it.
     virtual unsigned HangUp(HRASCONN handle) = 0;
     // 0 and the state, or an error code (the state then reads as 0).
     virtual unsigned GetConnectStatus(HRASCONN handle, unsigned* state) = 0;
+    // A connection of the entry that the service still holds although no process of ours
+    // dialled it (RAS keeps a connection when the program that dialled it is killed); kNoRasConn
+    // when there is none.
+    virtual HRASCONN FindConnection(const std::string& entryName) = 0;
     virtual unsigned GetConnectionStatistics(HRASCONN handle, RasStatistics* statistics) = 0;
     // The readable text of an error code; empty when the service has none.
     virtual std::optional<std::string> GetErrorString(unsigned code) = 0;

@@ -97,6 +97,10 @@ void CModem::SetSignalPolling(bool on) {
     }
 }
 
+void CModem::WatchConnection() {
+    WakeWorker();
+}
+
 void CModem::WakeWorker() {
     std::lock_guard lock(m_workerMutex);
     if (!m_bWorkerWoken) {

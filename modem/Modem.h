@@ -60,6 +60,9 @@ class CModem : public ISerialReceiver {
     bool Connect(const std::string& entryName, const std::string& userName,
                  const std::string& password);
     bool HangUp();
+    // A connection this object did not dial (one an earlier run left up, taken over at the
+    // start) is watched by the worker from now on.
+    void WatchConnection();
 
     // The signal request of the poll step (every fifth tick), switched by the window; switching
     // it on wakes the worker.

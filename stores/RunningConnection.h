@@ -16,8 +16,11 @@ class CRunningConnection {
     explicit CRunningConnection(
         std::chrono::steady_clock::duration journalPeriod = std::chrono::minutes(1));
 
-    // A connection came up at start: its totals count from zero. One still up ends first, then.
-    void Open(const SYSTEMTIME& start);
+    // A connection came up at start: its record counts from the totals its statistics report
+    // then (zero but for a connection that an earlier run left up, whose traffic up to now is
+    // that run's record). One still up ends first, then.
+    void Open(const SYSTEMTIME& start, std::uint64_t receivedBefore = 0,
+              std::uint64_t sentBefore = 0);
     bool IsOpen() const { return m_bOpen; }
     const SYSTEMTIME& Start() const { return m_stConnectStart; }
     // The totals that the connection's statistics report; nothing while none is up.
@@ -35,5 +38,7 @@ class CRunningConnection {
     SYSTEMTIME m_stConnectStart;
     std::uint64_t m_dwBytesReceived = 0;
     std::uint64_t m_dwBytesSent = 0;
+    std::uint64_t m_receivedBefore = 0;
+    std::uint64_t m_sentBefore = 0;
     CConnectionJournal m_journal;
 };

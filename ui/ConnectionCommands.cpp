@@ -118,16 +118,26 @@ void CMyUmbrixDlg::OnRasDialEvent(unsigned state, unsigned error) {
 }
 
 void CMyUmbrixDlg::OnRasConnected() {
+    ShowConnected({});
+    SaveWorkingApn();
+    Notify(kValueNotifyConnected,
+           m_strTipOperator.empty() ? "Connected" : "Connected to " + m_strTipOperator);
+}
+
+void CMyUmbrixDlg::OnConnectionFoundAgain(const RasStatistics& totals) {
+    // The earlier run's record holds the connection up to its end; this run's record counts
+    // from now. The settings are the earlier run's, not proved by this one.
+    ShowConnected(totals);
+}
+
+void CMyUmbrixDlg::ShowConnected(const RasStatistics& totalsBefore) {
     m_nConnectState = CONNSTATE_CONNECTED;
     m_view.KillTimer(TIMER_RECONNECT);
     m_view.SetText(IDC_CONNECT, "Disconnect");
     SetStatus("Connected");
     m_view.EnableControl(IDC_CONNECT, true);
-    m_connection.Open(GetLocalTime());
+    m_connection.Open(GetLocalTime(), totalsBefore.bytesRcved, totalsBefore.bytesXmited);
     ShowRunningConnection();
-    SaveWorkingApn();
-    Notify(kValueNotifyConnected,
-           m_strTipOperator.empty() ? "Connected" : "Connected to " + m_strTipOperator);
 }
 
 void CMyUmbrixDlg::SaveWorkingApn() {
@@ -182,7 +192,7 @@ void CMyUmbrixDlg::OnRasError(unsigned error) {
 }
 
 void CMyUmbrixDlg::ShowRasError(unsigned error) {
-    MessageBox(RasApi().GetErrorString(error).value_or(""), "Error");
+    MessageBox(DialUpErrorText(error), "Error");
 }
 
 void CMyUmbrixDlg::EndTrafficRecord() {

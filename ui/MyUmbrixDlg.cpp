@@ -174,6 +174,12 @@ void CMyUmbrixDlg::OnInitDialog(bool background) {
     if (!CheckPortFree()) {
         return;
     }
+    // A connection that an earlier run left up (it was killed before it could hang up) is this
+    // run's now: Disconnect ends it.
+    if (const auto totals = FindConnectionAgain()) {
+        m_pModem->WatchConnection();
+        OnConnectionFoundAgain(*totals);
+    }
     m_bAutoConnectPending =
         AppProfile().GetProfileString(kSectionConfig, kValueAutoConnect) == kAutoConnectOn;
     m_view.SetChecked(IDC_AUTO_START, m_bAutoConnectPending);
@@ -471,6 +477,11 @@ void CMyUmbrixDlg::OnClose() {
     EndTrafficRecord();  // a connection hung up by the close still gets its record
     m_bClosing = true;
     m_view.EndDialog();
+}
+
+void CMyUmbrixDlg::OnEndSession() {
+    OnClose();
+    FinishHangUps();
 }
 
 void CMyUmbrixDlg::OnDestroy() {

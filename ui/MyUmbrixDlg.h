@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "dialup/RasApi.h"
 #include "modem/DeviceList.h"
 #include "modem/EHSxModem.h"
 #include "stores/RunningConnection.h"
@@ -70,6 +71,7 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     void OnCloseBox() override;
     void OnActivateOtherInstance() override;
     void OnClose() override;
+    void OnEndSession() override;
     void OnDestroy();
 
     void OpenModem();
@@ -143,6 +145,10 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     void OnPinRequired();
     void OnPukRequired();
     void OnRasConnected();
+    // A connection of an earlier run found up at the start, with its totals as they were then.
+    void OnConnectionFoundAgain(const RasStatistics& totals);
+    // Connected, the record counting from now on, from these totals of the connection.
+    void ShowConnected(const RasStatistics& totalsBefore);
     void OnRasDisconnected();
     void OnRasError(unsigned error);
     void OnReconnectTimer();

@@ -37,4 +37,7 @@ class IUmbrixWindow {
     virtual void OnActivateOtherInstance() = 0;
     // Ends the program (hanging up first), as "Exit" does.
     virtual void OnClose() = 0;
+    // The user's session ends: as OnClose, returning only once the hang-up has had the port
+    // released, since the process may be ended as soon as this returns.
+    virtual void OnEndSession() = 0;
 };

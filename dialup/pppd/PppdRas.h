@@ -46,6 +46,8 @@ class CPppdRas : public IRasApi {
                   std::atomic<HRASCONN>* handle) override;
     unsigned HangUp(HRASCONN handle) override;
     unsigned GetConnectStatus(HRASCONN handle, unsigned* state) override;
+    // pppd ends with the program that dialled it, and one left behind is ended at the start.
+    HRASCONN FindConnection(const std::string&) override { return kNoRasConn; }
     unsigned GetConnectionStatistics(HRASCONN handle, RasStatistics* statistics) override;
     std::optional<std::string> GetErrorString(unsigned code) override;
     // A device whose tty is found.

@@ -6,6 +6,7 @@
 #include <raserror.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -17,18 +18,37 @@ namespace rascalls {
 namespace {
 
 // RAS calls its notifier without any object: the one dial of the process is kept here. The lock
-// is held while a notice is passed on, so that a dial's handle is stored before its first notice
-// and no notice follows a hang-up's return. It is recursive: the notifier itself hangs up after
-// an error.
-std::recursive_mutex g_mutex;
+// guards these values only; no RAS call and no notice is made while it is held, since RAS may
+// wait for a notice in progress (RasHangUpW does) and a notice may come while RAS is called. A
+// notice waits until the dial has returned its handle, and a hang-up until a notice being passed
+// on has returned, so that no notice follows the hang-up.
+std::mutex g_mutex;
+std::condition_variable g_changed;
 Notifier g_notifier = nullptr;
 HRASCONN g_connection = nullptr;
+bool g_dialReturning = false;  // RasDialW has not returned the dial's handle yet
+int g_noticesPassing = 0;
+thread_local bool t_passingNotice = false;
 
 void WINAPI OnRasDial(UINT message, RASCONNSTATE state, DWORD error) {
-    std::lock_guard lock(g_mutex);
-    if (g_notifier != nullptr && g_connection != nullptr) {
-        g_notifier(message, static_cast<unsigned>(state), error);
+    Notifier notifier = nullptr;
+    {
+        std::unique_lock lock(g_mutex);
+        g_changed.wait(lock, [] { return !g_dialReturning; });
+        if (g_notifier == nullptr || g_connection == nullptr) {
+            return;  // a dial that has been hung up
+        }
+        notifier = g_notifier;
+        ++g_noticesPassing;
     }
+    t_passingNotice = true;
+    notifier(message, static_cast<unsigned>(state), error);
+    t_passingNotice = false;
+    {
+        std::lock_guard lock(g_mutex);
+        --g_noticesPassing;
+    }
+    g_changed.notify_all();
 }
 
 // Copies the text, in UTF-16, into a fixed field of a RAS record; false when it does not fit
@@ -53,6 +73,7 @@ unsigned SetEntryProperties(const std::string& entryName, const RasEntry& entry)
     std::vector<std::uint8_t> record(std::max<std::size_t>(size, sizeof(RASENTRYW)));
     auto* fields = reinterpret_cast<RASENTRYW*>(record.data());
     fields->dwSize = size >= sizeof(RASENTRYW) ? size : sizeof(RASENTRYW);
+    fields->dwType = RASET_Phone;  // RAS refuses an entry without its type
     fields->dwfOptions = entry.options;
     fields->dwfOptions2 = entry.options2;
     fields->dwfNetProtocols = entry.netProtocols;
@@ -78,22 +99,43 @@ unsigned Dial(const RasDialParams& params, Notifier notifier, std::atomic<std::u
         ::SecureZeroMemory(dial.szPassword, sizeof dial.szPassword);
         return ERROR_INVALID_PARAMETER;
     }
-    std::lock_guard lock(g_mutex);
+    {
+        std::lock_guard lock(g_mutex);
+        g_notifier = notifier;
+        g_connection = nullptr;
+        g_dialReturning = true;
+    }
     HRASCONN connection = nullptr;
-    g_notifier = notifier;
     const DWORD result =
         ::RasDialW(nullptr, nullptr, &dial, 0, reinterpret_cast<LPVOID>(&OnRasDial), &connection);
     ::SecureZeroMemory(dial.szPassword, sizeof dial.szPassword);
-    g_connection = connection;
-    *handle = reinterpret_cast<std::uintptr_t>(connection);
+    {
+        std::lock_guard lock(g_mutex);
+        g_connection = connection;
+        g_dialReturning = false;
+        *handle = reinterpret_cast<std::uintptr_t>(connection);
+    }
+    g_changed.notify_all();
     return result;
 }
 
 unsigned HangUp(std::uintptr_t handle) {
-    std::lock_guard lock(g_mutex);
-    const DWORD result = ::RasHangUpW(reinterpret_cast<HRASCONN>(handle));
-    if (result == 0 && reinterpret_cast<HRASCONN>(handle) == g_connection) {
-        g_connection = nullptr;
+    const auto connection = reinterpret_cast<HRASCONN>(handle);
+    bool ours = false;
+    {
+        std::lock_guard lock(g_mutex);
+        ours = connection != nullptr && connection == g_connection;
+        if (ours) {
+            g_connection = nullptr;  // the dial's notices from now on are dropped
+        }
+    }
+    const DWORD result = ::RasHangUpW(connection);
+    std::unique_lock lock(g_mutex);
+    if (result != 0 && ours && g_connection == nullptr) {
+        g_connection = connection;  // refused: the connection goes on
+    }
+    if (!t_passingNotice) {
+        g_changed.wait(lock, [] { return g_noticesPassing == 0; });
     }
     return result;
 }
@@ -104,6 +146,34 @@ unsigned GetConnectStatus(std::uintptr_t handle, unsigned* state) {
     const DWORD result = ::RasGetConnectStatusW(reinterpret_cast<HRASCONN>(handle), &status);
     *state = result == 0 ? static_cast<unsigned>(status.rasconnstate) : 0;
     return result;
+}
+
+std::uintptr_t FindConnection(const std::string& entryName) {
+    const std::wstring name = Wide(entryName);
+    std::vector<RASCONNW> connections(1);
+    // A connection that comes between the two calls makes the list longer: asked again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        connections.front().dwSize = sizeof(RASCONNW);
+        DWORD size = static_cast<DWORD>(connections.size() * sizeof(RASCONNW));
+        DWORD count = 0;
+        const DWORD result = ::RasEnumConnectionsW(connections.data(), &size, &count);
+        if (result == ERROR_BUFFER_TOO_SMALL) {
+            connections.clear();
+            connections.resize(size / sizeof(RASCONNW) + 1);
+            continue;
+        }
+        if (result != 0) {
+            return 0;
+        }
+        for (DWORD i = 0; i < count && i < connections.size(); ++i) {
+            if (::CompareStringOrdinal(connections[i].szEntryName, -1, name.c_str(), -1, TRUE) ==
+                CSTR_EQUAL) {
+                return reinterpret_cast<std::uintptr_t>(connections[i].hrasconn);
+            }
+        }
+        return 0;
+    }
+    return 0;
 }
 
 unsigned GetConnectionStatistics(std::uintptr_t handle, std::uint32_t* sent,
@@ -121,14 +191,27 @@ unsigned GetConnectionStatistics(std::uintptr_t handle, std::uint32_t* sent,
 
 std::optional<std::string> GetErrorString(unsigned code) {
     WCHAR text[256] = {};
-    if (::RasGetErrorStringW(code, text, 256) != 0) {
+    if (::RasGetErrorStringW(code, text, 256) == 0) {
+        text[255] = L'\0';  // a text that fills the buffer need not end in a zero
+        if (text[0] != L'\0') {
+            return Narrow(text);
+        }
+    }
+    // RAS has texts for its own codes only; a Win32 code has the system's.
+    LPWSTR system = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&system), 0, nullptr);
+    if (length == 0 || system == nullptr) {
         return std::nullopt;
     }
-    text[255] = L'\0';  // a text that fills the buffer need not end in a zero
-    if (text[0] == L'\0') {
+    std::wstring said(system, length);
+    ::LocalFree(system);
+    said.erase(said.find_last_not_of(L" \r\n\t") + 1);
+    if (said.empty()) {
         return std::nullopt;
     }
-    return Narrow(text);
+    return Narrow(said);
 }
 
 }  // namespace rascalls

@@ -21,6 +21,10 @@ unsigned CWinRas::GetConnectStatus(HRASCONN handle, unsigned* state) {
     return rascalls::GetConnectStatus(handle, state);
 }
 
+HRASCONN CWinRas::FindConnection(const std::string& entryName) {
+    return rascalls::FindConnection(entryName);
+}
+
 unsigned CWinRas::GetConnectionStatistics(HRASCONN handle, RasStatistics* statistics) {
     std::uint32_t sent = 0;
     std::uint32_t received = 0;

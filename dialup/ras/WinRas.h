@@ -15,6 +15,7 @@ class CWinRas : public IRasApi {
                   std::atomic<HRASCONN>* handle) override;
     unsigned HangUp(HRASCONN handle) override;
     unsigned GetConnectStatus(HRASCONN handle, unsigned* state) override;
+    HRASCONN FindConnection(const std::string& entryName) override;
     unsigned GetConnectionStatistics(HRASCONN handle, RasStatistics* statistics) override;
     std::optional<std::string> GetErrorString(unsigned code) override;
     bool HasDevice(const std::string& deviceName) override;

@@ -29,6 +29,8 @@ class CSimulatedRas : public IRasApi {
                   std::atomic<HRASCONN>* handle) override;
     unsigned HangUp(HRASCONN handle) override;
     unsigned GetConnectStatus(HRASCONN handle, unsigned* state) override;
+    // A simulated connection ends with the program.
+    HRASCONN FindConnection(const std::string&) override { return kNoRasConn; }
     unsigned GetConnectionStatistics(HRASCONN handle, RasStatistics* statistics) override;
     std::optional<std::string> GetErrorString(unsigned code) override;
     // A device whose data port is found.

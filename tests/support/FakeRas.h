@@ -33,7 +33,16 @@ class CFakeRas : public IRasApi {
         *state = handle == 1 && up ? static_cast<unsigned>(RASCS_Connected) : 0u;
         return *state == 0 ? 6 : 0;
     }
-    unsigned GetConnectionStatistics(HRASCONN, RasStatistics*) override { return 6; }
+    HRASCONN FindConnection(const std::string& entryName) override {
+        return entryName == "QP-715" ? leftOver : kNoRasConn;
+    }
+    unsigned GetConnectionStatistics(HRASCONN handle, RasStatistics* statistics) override {
+        if (handle != 1 || !up || !totals) {
+            return 6;
+        }
+        *statistics = *totals;
+        return 0;
+    }
     std::optional<std::string> GetErrorString(unsigned code) override {
         return "error " + std::to_string(code);
     }
@@ -41,6 +50,8 @@ class CFakeRas : public IRasApi {
 
     unsigned dialError = 0;  // what Dial answers
     std::atomic<bool> up{true};
+    HRASCONN leftOver = kNoRasConn;       // an earlier run's connection (1 to find it)
+    std::optional<RasStatistics> totals;  // what the live connection's statistics say
     std::atomic<int> hangUps{0};
     std::vector<RasDialParams> dials;
 };

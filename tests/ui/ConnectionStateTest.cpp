@@ -605,6 +605,54 @@ TEST(ConnectionState, EveryTransition) {
     InstallRasApi(nullptr);
 }
 
+// A connection that an earlier run left up (killed before it could hang up) is the window's at
+// the start: shown connected with the connection's own totals, its record counting from now,
+// the stored settings left as they are; Disconnect ends it.
+TEST(ConnectionState, AConnectionLeftByAnEarlierRunIsTakenOverAtTheStart) {
+    CTestProfile profile;
+    profile.Profile().WriteProfileInt(kSectionApn, kValuePass, 0);
+    profile.Profile().WriteProfileString(kSectionApn, kValueApn, "old.apn");
+    CFakeRas ras;
+    ras.leftOver = 1;
+    ras.totals = RasStatistics{5000000, 7000000, 600000};
+    InstallRasApi(&ras);
+    // The modem's ports as discovery finds them; they do not open, which the start survives.
+    CListedDevices devices({Port("/nonexistent/qp715-at", "Cinterion ELS62 USB Com Port1"),
+                            Modem("/nonexistent/qp715-data", "Cinterion ELS62 USB Modem")});
+    CFakeView view;
+    CMessageLoop loop;
+    CMyUmbrixDlg window(view, view, loop, devices);
+    const std::size_t recordsBefore = GetTrafficHistory().Records().size();
+    const std::uint64_t start = TicksOf(GetLocalTime());
+    window.OnInitDialog();
+    EXPECT_EQ(window.m_nConnectState, CONNSTATE_CONNECTED);
+    EXPECT_EQ(view.GetText(IDC_STATUS), "Connected");
+    EXPECT_EQ(view.GetText(IDC_CONNECT), "Disconnect");
+    EXPECT_TRUE(view.enabled.at(IDC_CONNECT));
+    EXPECT_EQ(g_hRasConn, 1u);
+    EXPECT_EQ(g_bRasConnected, 1);
+    window.OnMessage(WindowMessage(
+        ConnectionStatistics{.bytesSent = 5000000 + 1000, .bytesReceived = 7000000 + 4000}));
+    EXPECT_EQ(view.GetText(IDC_RECEIVED), FormatMegabytes(7004000));
+    EXPECT_EQ(profile.Profile().GetProfileString(kSectionApn, kValueApn), "old.apn");
+
+    window.OnBnClickedConnect();
+    EXPECT_EQ(ras.hangUps, 1);
+    loop.DispatchPending([&](const WindowMessage& m) { window.OnMessage(m); });
+    EXPECT_EQ(window.m_nConnectState, CONNSTATE_IDLE);
+    EXPECT_EQ(view.GetText(IDC_STATUS), "Disconnected");
+    const auto& records = GetTrafficHistory().Records();
+    ASSERT_EQ(records.size(), recordsBefore + 1);
+    EXPECT_GE(FileTimeTicks(records.back().ftStart), start);
+    EXPECT_EQ(records.back().dwReceived, 4000u);
+    EXPECT_EQ(records.back().dwSent, 1000u);
+    EXPECT_EQ(profile.Profile().GetProfileInt(kSectionApn, kValuePass), 0);
+    window.OnClose();
+    g_bRasConnected = 0;
+    g_hRasConn = kNoRasConn;
+    InstallRasApi(nullptr);
+}
+
 // Each state of a dial's progress and the status text it shows; the progress never changes the
 // connection state. Connected and disconnected are transitions of their own (above).
 TEST(ConnectionState, EveryProgressStateShowsItsText) {

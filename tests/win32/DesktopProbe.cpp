@@ -75,13 +75,18 @@ CStartedProgram::~CStartedProgram() {
     if (m_process.hProcess == nullptr) {
         return;
     }
-    if (::WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) {
-        // A program the test left running (the test has failed): it must not outlive the test.
-        ::TerminateProcess(m_process.hProcess, 1);
-        ::WaitForSingleObject(m_process.hProcess, 10000);
-    }
+    // A program the test left running (the test has failed): it must not outlive the test.
+    Kill();
     ::CloseHandle(m_process.hThread);
     ::CloseHandle(m_process.hProcess);
+}
+
+bool CStartedProgram::Kill() {
+    if (m_process.hProcess == nullptr) {
+        return false;
+    }
+    ::TerminateProcess(m_process.hProcess, 1);  // refused for one that has ended already
+    return ::WaitForSingleObject(m_process.hProcess, 30000) == WAIT_OBJECT_0;
 }
 
 std::optional<DWORD> CStartedProgram::WaitForEnd(std::chrono::milliseconds timeout) {

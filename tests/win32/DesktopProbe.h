@@ -22,6 +22,9 @@ class CStartedProgram {
     bool Started() const { return m_process.hProcess != nullptr; }
     // Waits for the program's end; its exit status, or nothing when it still runs.
     std::optional<DWORD> WaitForEnd(std::chrono::milliseconds timeout);
+    // Ends it as a user's kill does (nothing of it runs on) and waits until it has gone; false
+    // when it was not started.
+    bool Kill();
     // A visible top-level window of the program with this caption; null when there is none.
     HWND VisibleWindow(const wchar_t* caption) const;
     // Any top-level window of the program with this class (a menu: "#32768").

@@ -16,16 +16,15 @@ unsigned DefaultEntrySize() {
 
 std::optional<StoredEntry> ReadPhonebookEntry(const std::string& name) {
     const std::wstring wide = Wide(name);
-    DWORD size = 0;
-    ::RasGetEntryPropertiesW(nullptr, wide.c_str(), nullptr, &size, nullptr, nullptr);
+    DWORD size = DefaultEntrySize();
     std::vector<BYTE> record(std::max<std::size_t>(size, sizeof(RASENTRYW)));
     auto* fields = reinterpret_cast<RASENTRYW*>(record.data());
-    fields->dwSize = sizeof(RASENTRYW);
+    fields->dwSize = size;
     if (::RasGetEntryPropertiesW(nullptr, wide.c_str(), fields, &size, nullptr, nullptr) != 0) {
         return std::nullopt;
     }
     StoredEntry stored;
-    stored.size = fields->dwSize;
+    stored.type = fields->dwType;
     stored.entry.options = fields->dwfOptions;
     stored.entry.options2 = fields->dwfOptions2;
     stored.entry.localPhoneNumber = Narrow(fields->szLocalPhoneNumber);

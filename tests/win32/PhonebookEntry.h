@@ -5,10 +5,10 @@
 
 #include "dialup/RasRecords.h"
 
-// The phone-book entry as RAS keeps it, read back with RasGetEntryPropertiesW (ras.h and the
-// program's RAS contract cannot meet in one file), with the size of its record.
+// The phone-book entry as RAS keeps it, read back with RasGetEntryPropertiesW in the record size
+// RAS asks for (ras.h and the program's RAS contract cannot meet in one file).
 struct StoredEntry {
-    unsigned size = 0;
+    unsigned type = 0;  // dwType: 1 a phone entry
     RasEntry entry;
 };
 std::optional<StoredEntry> ReadPhonebookEntry(const std::string& name);

@@ -10,18 +10,23 @@
 #include <vector>
 
 #include "base/win32/WideText.h"
+#include "dialup/ras/RasCalls.h"
 #include "stores/win32/KnownFolders.h"
 #include "tests/win32/DesktopProbe.h"
+#include "tests/win32/TestDevices.h"
 #include "ui/ControlIds.h"
 #include "ui/win32/ResourceIds.h"
 
 #include <commctrl.h>
+#include <ras.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 const wchar_t kCaption[] = L"" QP715_MAIN_DIALOG_CAPTION;
+const char* kPortsClass = "{4D36E978-E325-11CE-BFC1-08002BE10318}";
+const char* kModemClass = "{4D36E96D-E325-11CE-BFC1-08002BE10318}";
 // The outline of every tray picture: where it is, the icon is.
 constexpr COLORREF kIconOutline = RGB(9, 49, 65);
 
@@ -62,6 +67,20 @@ std::string TotalText(unsigned long long bytes) {
         std::snprintf(text, sizeof text, "%.2f GB", megabytes / 1024);
     }
     return text;
+}
+
+// The status text once it reads so; else what the window says instead, with the text of an
+// error box that stands in the way.
+::testing::AssertionResult StatusBecomes(HWND window, const std::string& status,
+                                         std::chrono::milliseconds limit) {
+    if (WaitUntil([&] { return ControlText(window, IDC_STATUS) == status; }, limit)) {
+        return ::testing::AssertionSuccess();
+    }
+    const HWND box = FindVisibleWindow(L"#32770", "Error");
+    return ::testing::AssertionFailure()
+           << "the status reads " << ControlText(window, IDC_STATUS)
+           << (::IsWindowVisible(window) ? "" : " in a hidden window")
+           << (box ? ", the error box says " + ControlText(box, 0xFFFF) : std::string());
 }
 
 // The window in front, with a double click on its icon if it hid itself.
@@ -158,8 +177,7 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
     // Connect, a few seconds of traffic, Disconnect.
     const HWND connect = ::GetDlgItem(window, IDC_CONNECT);
     Click(Centre(WindowRectOf(connect)));
-    ASSERT_TRUE(WaitUntil([&] { return ControlText(window, IDC_STATUS) == "Connected"; }, 60s))
-        << ControlText(window, IDC_STATUS);
+    ASSERT_TRUE(StatusBecomes(window, "Connected", 60s));
     EXPECT_EQ(TextOf(connect), "Disconnect");
     // The desktop's notification: the icon's balloon.
     EXPECT_TRUE(WaitUntil(
@@ -171,8 +189,7 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
     EXPECT_EQ(ControlText(window, IDC_RECV_UNIT), "KB/s");
     EXPECT_EQ(ControlText(window, IDC_SEND_UNIT), "KB/s");
     Click(Centre(WindowRectOf(connect)));
-    ASSERT_TRUE(WaitUntil([&] { return ControlText(window, IDC_STATUS) == "Disconnected"; }, 30s))
-        << ControlText(window, IDC_STATUS);
+    ASSERT_TRUE(StatusBecomes(window, "Disconnected", 30s));
     EXPECT_EQ(TextOf(connect), "Connect");
     std::vector<std::vector<unsigned long long>> records;
     ASSERT_TRUE(WaitUntil([&] { return !(records = HistoryRecords()).empty(); }, 10s));
@@ -219,4 +236,138 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
     EXPECT_EQ(first.WaitForEnd(30s), std::optional<DWORD>(0));
     EXPECT_TRUE(WaitUntil([&] { return !found().has_value(); }, 10s)) << "the tray icon is gone";
     EXPECT_EQ(HistoryRecords().size(), 1u);  // the ended connection's record only
+}
+
+namespace {
+
+// RAS's connection of the program's entry, as any process sees it: 0 when there is none.
+std::uintptr_t EntryConnection() {
+    return rascalls::FindConnection("QP-715");
+}
+
+// Hangs up, at the end of a test however it ends, what it left up: RAS would keep it, and the
+// stand-in's service with it, past the test.
+struct HangUpWhatIsLeft {
+    ~HangUpWhatIsLeft() {
+        if (const std::uintptr_t left = EntryConnection()) {
+            rascalls::HangUp(left);
+        }
+    }
+};
+
+bool ConnectionUp(std::uintptr_t connection) {
+    unsigned state = 0;
+    return connection != 0 && rascalls::GetConnectStatus(connection, &state) == 0 &&
+           state == RASCS_Connected;
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The running connection's journal is on the disk, beside the History.
+bool JournalWritten() {
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(HistoryPath().parent_path(), error)) {
+        if (entry.path().extension() == ".journal") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The started program's window once it shows, with the pointer resting on it so that it stays.
+HWND WindowOf(const CStartedProgram& program) {
+    HWND window = nullptr;
+    if (WaitUntil([&] { return (window = program.VisibleWindow(kCaption)) != nullptr; }, 60s)) {
+        MovePointer(Centre(WindowRectOf(::GetDlgItem(window, IDC_OPERATOR))));
+    }
+    return window;
+}
+
+}  // namespace
+
+// The program without --simulate, on its Windows adapters together: SetupAPI finds the modem's
+// ports among the devices of the prefix, the COM port talks to els62-sim, and RAS (the stand-in
+// rasapi32.dll beside the program, scripts/test-windows) dials the modem device over the
+// simulator's data port. "Disconnected" comes once RAS has released the port, so Connect right
+// after it connects again; a connection the killed program left up is found again at the next
+// start and Disconnect ends it; the end of the session returns only once the port is released.
+TEST(Program, DialsThroughItsWindowsAdaptersAndFindsItsConnectionAgainAfterAKill) {
+    const std::wstring manager = Wide(Environment("QP715_MANAGER_ON_RAS"));
+    const std::string atPort = Environment("QP715_TEST_COM_PROGRAM");
+    const std::string dataPort = Environment("QP715_TEST_COM_PROGRAM_DATA");
+    ASSERT_FALSE(manager.empty() || atPort.empty() || dataPort.empty())
+        << "scripts/test-windows names the program beside the stand-in RAS and its ports";
+    std::filesystem::remove(HistoryPath());
+    CTestDevices devices;
+    const HangUpWhatIsLeft hangUp;
+    devices.Add({"USB\\VID_1E2D&PID_00D0&MI_00\\9&1&0&0000", kModemClass,
+                 "Cinterion ELS62 USB Modem", "Cinterion ELS62 USB Modem #2", dataPort, true});
+    devices.Add({"USB\\VID_1E2D&PID_00D0&MI_02\\9&1&0&0002", kPortsClass,
+                 "Cinterion ELS62 USB Com Port1", "Cinterion ELS62 USB Com Port1 (" + atPort + ")",
+                 atPort, false});
+    const std::wstring arguments = L"--profile adapters-test";
+
+    CStartedProgram first(manager, arguments);
+    HWND window = WindowOf(first);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return ControlText(window, IDC_PORT) == atPort &&
+                   ControlText(window, IDC_OPERATOR) == "Telekom.de" &&
+                   !ControlText(window, IDC_APN).empty();
+        },
+        90s))
+        << ControlText(window, IDC_PORT) << " / " << ControlText(window, IDC_APN);
+    const auto clickConnect = [&] {
+        Click(Centre(WindowRectOf(::GetDlgItem(window, IDC_CONNECT))));
+    };
+    clickConnect();
+    ASSERT_TRUE(StatusBecomes(window, "Connected", 60s));
+    EXPECT_TRUE(ConnectionUp(EntryConnection()));
+    // Disconnect, and Connect as soon as the window says the connection is gone.
+    clickConnect();
+    ASSERT_TRUE(StatusBecomes(window, "Disconnected", 30s));
+    EXPECT_EQ(EntryConnection(), 0u) << "the port is released before the window says so";
+    clickConnect();
+    ASSERT_TRUE(StatusBecomes(window, "Connected", 60s));
+    EXPECT_EQ(FindVisibleWindow(L"#32770", "Error"), nullptr);
+
+    // Killed while connected: RAS keeps the connection, and the next start takes it over.
+    const std::uintptr_t left = EntryConnection();
+    ASSERT_TRUE(WaitUntil([] { return JournalWritten(); }, 10s));
+    ASSERT_TRUE(first.Kill());
+    EXPECT_TRUE(ConnectionUp(left));
+    CStartedProgram second(manager, arguments);
+    window = WindowOf(second);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(StatusBecomes(window, "Connected", 60s));
+    EXPECT_EQ(ControlText(window, IDC_CONNECT), "Disconnect");
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(window, IDC_DURATION) >= "00:00:02"; }, 30s));
+    clickConnect();
+    ASSERT_TRUE(StatusBecomes(window, "Disconnected", 30s));
+    EXPECT_EQ(EntryConnection(), 0u);
+    // Three records: the first connection, the killed run's (from its journal) and the part of
+    // the same connection this run had, counted from when it took it over (the stand-in's
+    // counters were near 4 GiB by then; a few seconds add kilobytes).
+    std::vector<std::vector<unsigned long long>> records;
+    ASSERT_TRUE(WaitUntil([&] { return (records = HistoryRecords()).size() == 3; }, 10s))
+        << records.size();
+    ASSERT_EQ(records[2].size(), 6u);
+    EXPECT_LT(records[2][4], 100ull << 20) << "bytes received since the takeover";
+    EXPECT_GT(records[2][4], 0ull);
+
+    // The end of the session while connected: the process may end as soon as the window has
+    // answered, so the port is released by then.
+    clickConnect();
+    ASSERT_TRUE(StatusBecomes(window, "Connected", 60s));
+    ASSERT_NE(EntryConnection(), 0u);
+    ::SendMessageW(window, WM_QUERYENDSESSION, 0, 0);
+    ::SendMessageW(window, WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(EntryConnection(), 0u) << "the port is released when the window has answered";
+    EXPECT_EQ(second.WaitForEnd(30s), std::optional<DWORD>(0));
+    EXPECT_EQ(HistoryRecords().size(), 4u);
 }

@@ -88,7 +88,8 @@ int CConsoleFrontEnd::Run() {
         return m_exitStatus;
     }
     CloseModem();
-    // Print what the close posted (the end of a connection).
+    // Print what the close posted: the end of a connection, posted once its port is released.
+    FinishHangUps();
     m_loop.DispatchPending(handler);
     m_connection.End(GetLocalTime());
     return m_exitStatus;

@@ -42,7 +42,11 @@ bool IsProfileName(const std::string& name) {
 CPlatformServices::CPlatformServices(std::string profile) : m_profileName(std::move(profile)) {}
 
 CPlatformServices::~CPlatformServices() {
-    // The dial-up service first: a dial under way reports from its own thread.
+    // The dial-up service first: a hang-up waits for the release of its port, and a dial under
+    // way reports from its own thread.
+    if (m_rasInstalled) {
+        FinishHangUps();
+    }
     m_ras.reset();
     if (m_rasInstalled) {
         InstallRasApi(nullptr);

@@ -229,7 +229,7 @@ bool CWin32UmbrixView::OnDialogMessage(UINT message, WPARAM wParam, LPARAM lPara
         case WM_ENDSESSION:
             // The user logs off: the connection is hung up and the program ends as with Exit.
             if (wParam && !m_bEnded) {
-                m_window->OnClose();
+                m_window->OnEndSession();
             }
             *result = 0;
             return true;

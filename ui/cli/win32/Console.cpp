@@ -4,18 +4,19 @@
 
 #include <mutex>
 
+#include "base/win32/UniqueHandle.h"
+
 namespace {
+
+// The system ends the process five seconds after a close event in any case.
+constexpr DWORD kCloseWaitMs = 4500;
 
 std::mutex g_mutex;
 std::function<void()> g_interrupt;
+CUniqueHandle g_runEnded(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
 
-BOOL WINAPI OnConsoleControl(DWORD) {
-    std::lock_guard lock(g_mutex);
-    if (!g_interrupt) {
-        return FALSE;
-    }
-    g_interrupt();
-    return TRUE;
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    return HandleConsoleControl(event) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -25,10 +26,27 @@ void UseUtf8Console() {
 }
 
 void OnConsoleInterrupt(std::function<void()> interrupt) {
-    const bool set = static_cast<bool>(interrupt);
     {
         std::lock_guard lock(g_mutex);
         g_interrupt = std::move(interrupt);
     }
-    ::SetConsoleCtrlHandler(OnConsoleControl, set ? TRUE : FALSE);
+    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);  // until the process ends
+}
+
+void EndConsoleRun() {
+    ::SetEvent(g_runEnded.Get());
+}
+
+bool HandleConsoleControl(unsigned long event) {
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_interrupt) {
+            g_interrupt();
+        }
+    }
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        // The process ends when this returns: not before the run has hung up.
+        ::WaitForSingleObject(g_runEnded.Get(), kCloseWaitMs);
+    }
+    return true;
 }

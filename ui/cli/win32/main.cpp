@@ -17,9 +17,13 @@ int wmain(int argc, wchar_t** argv) {
     if (const int* status = std::get_if<int>(&started)) {
         return *status;
     }
-    CConsoleFrontEnd frontEnd(std::get<CliOptions>(started), std::cout, std::cerr);
-    OnConsoleInterrupt([&frontEnd] { frontEnd.Interrupt(); });
-    const int status = frontEnd.Run();
-    OnConsoleInterrupt(nullptr);
+    int status = 0;
+    {
+        CConsoleFrontEnd frontEnd(std::get<CliOptions>(started), std::cout, std::cerr);
+        OnConsoleInterrupt([&frontEnd] { frontEnd.Interrupt(); });
+        status = frontEnd.Run();
+        OnConsoleInterrupt(nullptr);
+    }  // the front end's end waits for the release of a connection it hung up
+    EndConsoleRun();
     return status;
 }
