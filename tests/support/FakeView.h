@@ -8,12 +8,23 @@
 #include <vector>
 
 #include "ui/ControlIds.h"
+#include "ui/DialogTemplate.h"
 #include "ui/UmbrixView.h"
 
 // A view without a toolkit: it keeps what the window sets, answers the window's questions from
 // the test's lists, and lets the test see boxes, timers and the tray.
 class CFakeView : public IUmbrixView, public ITrayArea {
   public:
+    // As the views start: each control with its template's text, but the custom texts, which
+    // paint only what the window sets.
+    CFakeView() {
+        for (const TemplateControl& control : MainDialogTemplate().controls) {
+            if (control.kind != TemplateControl::Kind::CustomText) {
+                texts[control.id] = control.text;
+            }
+        }
+    }
+
     void SetText(int id, const std::string& text) override {
         texts[id] = text;
         if (id == statusId) {
