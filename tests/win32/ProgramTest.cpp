@@ -217,3 +217,52 @@ TEST(Program, RunsFromStartToExitAsTheUserMeetsIt) {
     EXPECT_TRUE(WaitUntil([&] { return !found().has_value(); }, 10s)) << "the tray icon is gone";
     EXPECT_EQ(HistoryRecords().size(), 1u);  // the ended connection's record only
 }
+
+// On a screen of high resolution and few pixels (192 dots per inch on 1024 x 768: scripts/
+// test-windows gives its last desktop that resolution and QP715_TEST_DPI says so), the window
+// opens on the screen: the short form whole, in the corner above the taskbar; the full form,
+// taller than the screen, from the top of the work area, its title bar in reach.
+TEST(HighDpi, TheWindowStaysOnTheScreen) {
+    ASSERT_FALSE(Manager().empty()) << "QP715_MANAGER names the program";
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            const RECT taskbar = TaskbarRect();
+            return taskbar.bottom > taskbar.top;
+        },
+        30s));
+    CStartedProgram program(Manager(), L"--simulate --profile dpi-test");
+    ASSERT_TRUE(program.Started());
+    HWND window = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (window = program.VisibleWindow(kCaption)) != nullptr; }, 60s));
+    const UINT dpi = ::GetDpiForWindow(window);
+    if (const wchar_t* expected = _wgetenv(L"QP715_TEST_DPI")) {
+        ASSERT_EQ(dpi, static_cast<UINT>(_wtoi(expected)));
+    }
+    const double scale = dpi / 96.0;
+    const RECT work = WorkArea();
+    const RECT taskbar = TaskbarRect();
+    const LONG bottom =
+        std::min(work.bottom, taskbar.bottom > taskbar.top ? taskbar.top : work.bottom);
+    const int width = static_cast<int>(335 * scale);
+    const int fullHeight = static_cast<int>(475 * scale);
+
+    const RECT placed = WindowRectOf(window);
+    EXPECT_EQ(placed.right - placed.left, width);
+    EXPECT_EQ(placed.bottom - placed.top, static_cast<int>(245 * scale));
+    EXPECT_EQ(placed.right, std::max(work.left + width, work.right - 5));
+    EXPECT_EQ(placed.top, std::max(work.top, bottom - 5 - fullHeight));
+    EXPECT_LE(placed.bottom, bottom);
+
+    const HWND detail = ::GetDlgItem(window, IDC_ADVANCE);
+    Click(Centre(WindowRectOf(detail)));
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(detail) == "Hide Detail"; }, 20s));
+    const RECT full = WindowRectOf(window);
+    EXPECT_EQ(full.top, placed.top);
+    EXPECT_EQ(full.bottom - full.top, fullHeight);
+    EXPECT_GE(full.left, work.left);
+    EXPECT_GE(full.top, work.top);
+
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(ID_TRAY_EXIT, 0), 0);
+    EXPECT_EQ(program.WaitForEnd(30s), std::optional<DWORD>(0));
+}
