@@ -131,6 +131,10 @@ IPasswordVault::Result CSecretServiceVault::Run(const std::shared_ptr<Call>& cal
             m_calls->givenUp = call;
         }
     }
+    // What the call's end set going (the found items' proxies) ends as well while its replies
+    // are here: left on the context, it would wait there until the next call, or for ever.
+    while (g_main_context_iteration(context, FALSE)) {
+    }
     g_main_context_pop_thread_default(context);
     return result;
 }

@@ -63,14 +63,10 @@ std::string FormatEventLine(const WindowMessage& message) {
             // One line per figure.
             std::string lines;
             for (const NamedFigure& figure : NamedFigures(message.statistics)) {
-                // Appended piece by piece: g++ 12 takes a string inserted before a literal for
-                // an overlapping copy (-Wrestrict) in the optimised Windows build.
                 if (!lines.empty()) {
                     lines += '\n';
                 }
-                lines += figure.name;
-                lines += ' ';
-                lines += std::to_string(figure.value);
+                lines.append(figure.name).append(" ").append(std::to_string(figure.value));
             }
             return lines;
         }
