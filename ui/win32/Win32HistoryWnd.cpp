@@ -413,7 +413,7 @@ void CWin32HistoryWnd::OnDpiChanged(UINT dpi, const RECT& suggested) {
         const RECT place = Scaled(origin);
         ::SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
                        place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(shown), TRUE);
     }
     m_font = std::move(font);  // after the controls have let the one before go
     const HWND list = ::GetDlgItem(dialog, IDC_HISTORY_LIST);
