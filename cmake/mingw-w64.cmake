@@ -22,6 +22,10 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 # callback's end). Semaphores are switched to the platform's, which do not; nothing of ours
 # waits on an atomic otherwise (futures and condition variables, not latches).
 add_compile_definitions(_GLIBCXX_USE_POSIX_SEMAPHORE=1)
+# Function names and line tables (-g1, no variables) in every build, so that an address of a
+# crash report reads as function and line: the shipped programs are stripped and keep them in a
+# file beside them (qp715_shipped_program in CMakeLists.txt). The link takes no longer for them.
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-g1>)
 # -municode (wmain, wide arguments) goes to the programs that have a wmain; the test programs
 # and CMake's own checks keep main.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -143,6 +143,8 @@ void CMyUmbrixDlg::OnInitDialog(bool background) {
         m_view.SetTextStyle(setup.id, style);
         m_view.SetText(setup.id, setup.text);
     }
+    // The template's samples ("UMTS", "Fair", "0%") would read as the modem's report.
+    ForgetModemStatus();
     m_nConnectState = CONNSTATE_IDLE;
     m_strPin.clear();
     m_fScaleX = static_cast<float>(m_view.DpiX() / 96.0);

@@ -10,6 +10,7 @@
 #include "ui/ControlIds.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/DesktopStart.h"
+#include "ui/DialogTemplate.h"
 #include "ui/UmbrixView.h"
 
 // A view and a desktop without a toolkit: it keeps what the window sets, answers the window's
@@ -20,6 +21,16 @@ class CFakeView : public IUmbrixView,
                   public IDesktopNotifier,
                   public IDesktopStart {
   public:
+    // As the views start: each control with its template's text, but the custom texts, which
+    // paint only what the window sets.
+    CFakeView() {
+        for (const TemplateControl& control : MainDialogTemplate().controls) {
+            if (control.kind != TemplateControl::Kind::CustomText) {
+                texts[control.id] = control.text;
+            }
+        }
+    }
+
     void SetText(int id, const std::string& text) override {
         texts[id] = text;
         if (id == statusId) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "dialup/DialUp.h"
 #include "modem/DialUpState.h"
@@ -10,6 +11,7 @@
 #include "tests/support/FakeRas.h"
 #include "tests/support/Files.h"
 #include "tests/support/GatedVault.h"
+#include "tests/support/ListedDevices.h"
 #ifndef _WIN32
 #include "tests/support/SilentKeyring.h"
 #endif
@@ -61,6 +63,33 @@ TEST(WindowRoads, AModemArrivingInsideTheStartsBoxIsOpenedOnceAndClosedWithTheWi
     ASSERT_TRUE(road.RunUntil([&] { return road.view.ended; }));
     EXPECT_FALSE(road.dlg->m_pModem);
     EXPECT_EQ(road.CommandCount("ATE0"), 1);  // one start only
+}
+
+// Until the modem has reported, its network, signal word and percentage say that nothing is
+// known, as when no modem is found: never the template's samples, which read as a report.
+TEST(WindowRoads, TheModemsFieldsShowNothingKnownBeforeItHasReported) {
+    const std::map<int, std::string> nothingKnown = {
+        {IDC_NETWORK_TYPE, "NA"}, {IDC_SIGNAL, "No Signal"}, {IDC_SIGNAL_PERCENT, "N/A"}};
+    const auto shown = [&](CFakeView& view) {
+        std::map<int, std::string> fields;
+        for (const auto& [id, text] : nothingKnown) {
+            fields[id] = view.GetText(id);
+        }
+        return fields;
+    };
+    CWindowRoad road("");
+    road.dlg->OnInitDialog();
+    EXPECT_EQ(shown(road.view), nothingKnown);
+    ASSERT_TRUE(road.RunUntil([&] { return ShowsTheModem(road); }));
+    road.dlg->OnClose();
+
+    CFakeView view;
+    CMessageLoop loop;
+    CListedDevices none;
+    CMyUmbrixDlg window(view, view, loop, none);
+    window.OnInitDialog();
+    EXPECT_EQ(view.boxes, std::vector<std::string>{"Error: No Modem Found!!"});
+    EXPECT_EQ(shown(view), nothingKnown);
 }
 
 // Without a notification area the window is a normal one, shown before the start goes on, and

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "stores/win32/KnownFolders.h"
 #include "tests/win32/DesktopProbe.h"
@@ -121,4 +123,91 @@ TEST_F(Win32HistoryWndTest, OpensWithTheFocusInTheListAndEscapeClosesIt) {
     ::PostMessageW(::GetFocus(), WM_KEYUP, VK_ESCAPE, 0xC0010001);
     Pump(window);
     EXPECT_FALSE(window.IsOpen());
+}
+
+// The window has the program's icon, and a change of the screen's resolution (a move to a monitor
+// of another one) scales it whole: the window to the rectangle the system suggests, its controls,
+// their font and the list's columns in proportion; and back again. (Half the resolution: the
+// virtual screen has no room for twice the window.)
+TEST_F(Win32HistoryWndTest, HasTheProgramsIconAndFollowsAChangeOfResolution) {
+    CWin32HistoryWnd window(::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(Open(window));
+    const HWND dialog = window.Window();
+    const HWND list = ::GetDlgItem(dialog, IDC_HISTORY_LIST);
+    // What scales: the fixed controls' rectangles in the window, the button's size, the list's
+    // font and its columns' widths; and the icons, of the resolution's sizes.
+    struct Measures {
+        std::vector<LONG> lengths;
+        HICON bigIcon;
+        HICON smallIcon;
+    };
+    const auto measure = [&] {
+        Measures measures{};
+        for (const int id :
+             {IDC_HISTORY_FROM_LABEL, IDC_HISTORY_FROM, IDC_HISTORY_TO_LABEL, IDC_HISTORY_TO}) {
+            RECT rect = WindowRectOf(::GetDlgItem(dialog, id));
+            ::MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
+            measures.lengths.insert(measures.lengths.end(),
+                                    {rect.left, rect.top, rect.right, rect.bottom});
+        }
+        const RECT button = WindowRectOf(::GetDlgItem(dialog, IDOK));
+        measures.lengths.insert(measures.lengths.end(),
+                                {button.right - button.left, button.bottom - button.top});
+        LOGFONTW font{};
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)), sizeof font,
+                     &font);
+        measures.lengths.push_back(std::abs(font.lfHeight));
+        for (int column = 0; column < 5; ++column) {
+            measures.lengths.push_back(
+                static_cast<LONG>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0)));
+        }
+        measures.bigIcon = reinterpret_cast<HICON>(::SendMessageW(dialog, WM_GETICON, ICON_BIG, 0));
+        measures.smallIcon =
+            reinterpret_cast<HICON>(::SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0));
+        return measures;
+    };
+    const auto programIcon = [](int metric, UINT dpi) {
+        const int size = ::GetSystemMetricsForDpi(metric, dpi);
+        return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr),
+                                               MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size,
+                                               size, LR_SHARED));
+    };
+
+    const UINT dpi = ::GetDpiForWindow(dialog);
+    const Measures before = measure();
+    EXPECT_EQ(before.bigIcon, programIcon(SM_CXICON, dpi));
+    EXPECT_EQ(before.smallIcon, programIcon(SM_CXSMICON, dpi));
+    const RECT original = WindowRectOf(dialog);
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    for (const UINT now : {dpi / 2, dpi}) {
+        const auto scale = [&](LONG length) { return ::MulDiv(length, now, dpi); };
+        // As the system suggests it: the client area scaled, in the frame of the resolution.
+        RECT suggested{0, 0, scale(client.right), scale(client.bottom)};
+        ::AdjustWindowRectExForDpi(
+            &suggested, static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_STYLE)), FALSE,
+            static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_EXSTYLE)), now);
+        ::OffsetRect(&suggested, original.left - suggested.left, original.top - suggested.top);
+        ::SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(now, now),
+                       reinterpret_cast<LPARAM>(&suggested));
+        Pump(window);
+        const RECT placed = WindowRectOf(dialog);
+        EXPECT_TRUE(::EqualRect(&placed, &suggested))
+            << now << ": " << placed.left << "," << placed.top << "," << placed.right << ","
+            << placed.bottom << " for " << suggested.left << "," << suggested.top << ","
+            << suggested.right << "," << suggested.bottom;
+        const Measures after = measure();
+        ASSERT_EQ(after.lengths.size(), before.lengths.size());
+        for (std::size_t i = 0; i < before.lengths.size(); ++i) {
+            // Within a pixel or two of the rounding.
+            EXPECT_LE(std::abs(after.lengths[i] - scale(before.lengths[i])), 2)
+                << now << " dpi, length " << i << ": " << after.lengths[i] << " from "
+                << before.lengths[i];
+        }
+        EXPECT_EQ(after.bigIcon, programIcon(SM_CXICON, now)) << now;
+        EXPECT_EQ(after.smallIcon, programIcon(SM_CXSMICON, now)) << now;
+    }
+    // Still the same records.
+    EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(CellText(list, 1, 3), L"3.00 MB");
 }

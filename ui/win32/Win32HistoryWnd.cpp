@@ -8,6 +8,7 @@
 
 #include "base/win32/WideText.h"
 #include "ui/win32/PaintedControls.h"
+#include "ui/win32/ProgramIcon.h"
 #include "ui/win32/ResourceIds.h"
 
 namespace {
@@ -155,7 +156,8 @@ bool CWin32HistoryWnd::Register(HINSTANCE instance) {
 }
 
 CWin32HistoryWnd::CWin32HistoryWnd(HINSTANCE instance, HWND owner)
-    : m_dialog(::CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_HISTORY), owner, DialogProc,
+    : m_instance(instance),
+      m_dialog(::CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_HISTORY), owner, DialogProc,
                                     reinterpret_cast<LPARAM>(this))),
       m_window([dialog = m_dialog.Get()] { ::PostMessageW(dialog, WM_HISTORY_READ, 0, 0); },
                [this](CHistoryWindow::Change) { Show(); }) {
@@ -177,22 +179,30 @@ INT_PTR CALLBACK CWin32HistoryWnd::DialogProc(HWND dialog, UINT message, WPARAM 
         return FALSE;  // the focus is set: in the list
     }
     auto* self = reinterpret_cast<CWin32HistoryWnd*>(::GetWindowLongPtrW(dialog, DWLP_USER));
-    return self != nullptr && self->m_dialog.Get() != nullptr &&
-                   self->OnMessage(message, wParam, lParam)
-               ? TRUE
-               : FALSE;
+    if (self == nullptr || self->m_dialog.Get() == nullptr) {
+        return FALSE;
+    }
+    if (message == WM_GETFONT && self->m_font.Get()) {
+        // The font the controls have now, which the chart paints with too.
+        ::SetWindowLongPtrW(dialog, DWLP_MSGRESULT, reinterpret_cast<LONG_PTR>(self->m_font.Get()));
+        return TRUE;
+    }
+    return self->OnMessage(message, wParam, lParam) ? TRUE : FALSE;
 }
 
 void CWin32HistoryWnd::OnInitDialog(HWND dialog) {
+    m_templateDpi = m_dpi = ::GetDpiForWindow(dialog);
+    SetProgramIcon(dialog, m_instance, m_dpi);
+    m_templateFont = reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
     RECT client{};
     ::GetClientRect(dialog, &client);
     m_initialClient = {client.right, client.bottom};
-    for (const int id : {IDC_HISTORY_LIST, IDC_HISTORY_LOADING, IDC_HISTORY_DOWNLOADED,
-                         IDC_HISTORY_UPLOADED, IDC_HISTORY_CHART, IDOK}) {
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
         RECT rect{};
-        ::GetWindowRect(::GetDlgItem(dialog, id), &rect);
+        ::GetWindowRect(child, &rect);
         ::MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
-        m_origins[id] = rect;
+        m_origins[::GetDlgCtrlID(child)] = rect;
     }
     const HWND list = ::GetDlgItem(dialog, IDC_HISTORY_LIST);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
@@ -210,6 +220,7 @@ void CWin32HistoryWnd::OnInitDialog(HWND dialog) {
         // Numbers and their headers stand at the right; the first column is always left.
         info.fmt = CHistoryWindow::IsNumber(column) ? LVCFMT_RIGHT : LVCFMT_LEFT;
         info.cx = std::max(TextWidth(dc, widest[column]), TextWidth(dc, title)) + 24;
+        m_columnWidths.push_back(info.cx);
         info.pszText = title.data();
         info.iSubItem = column;
         ListView_InsertColumn(list, column, &info);
@@ -267,12 +278,15 @@ bool CWin32HistoryWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             Layout();
             return true;
+        case WM_DPICHANGED:
+            OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return true;
         case WM_GETMINMAXINFO: {
             // Not smaller than the template.
-            RECT outer{0, 0, m_initialClient.cx, m_initialClient.cy};
-            ::AdjustWindowRectEx(
+            RECT outer{0, 0, Scaled(m_initialClient.cx), Scaled(m_initialClient.cy)};
+            ::AdjustWindowRectExForDpi(
                 &outer, static_cast<DWORD>(::GetWindowLongPtrW(m_dialog.Get(), GWL_STYLE)), FALSE,
-                static_cast<DWORD>(::GetWindowLongPtrW(m_dialog.Get(), GWL_EXSTYLE)));
+                static_cast<DWORD>(::GetWindowLongPtrW(m_dialog.Get(), GWL_EXSTYLE)), m_dpi);
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
             limits->ptMinTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
             return true;
@@ -351,11 +365,11 @@ void CWin32HistoryWnd::Layout() {
     // From where the template put each control: the list takes half of the height gained, the
     // totals and the chart move down by that and the chart takes the other half; the button
     // stays in the corner.
-    const int grow = client.bottom - m_initialClient.cy;
-    const int widen = client.right - m_initialClient.cx;
+    const int grow = client.bottom - Scaled(m_initialClient.cy);
+    const int widen = client.right - Scaled(m_initialClient.cx);
     const int half = grow / 2;
     const auto place = [&](int id, int dx, int dy, int dw, int dh) {
-        const RECT& origin = m_origins.at(id);
+        const RECT origin = Scaled(m_origins.at(id));
         ::SetWindowPos(::GetDlgItem(dialog, id), nullptr, origin.left + dx, origin.top + dy,
                        origin.right - origin.left + dw, origin.bottom - origin.top + dh,
                        SWP_NOZORDER | SWP_NOACTIVATE);
@@ -367,4 +381,47 @@ void CWin32HistoryWnd::Layout() {
     place(IDC_HISTORY_CHART, 0, half, widen, grow - half);
     place(IDOK, widen, grow, 0, 0);
     ::InvalidateRect(dialog, nullptr, TRUE);
+}
+
+int CWin32HistoryWnd::Scaled(int length) const {
+    return ::MulDiv(length, static_cast<int>(m_dpi), static_cast<int>(m_templateDpi));
+}
+
+RECT CWin32HistoryWnd::Scaled(const RECT& rect) const {
+    return {Scaled(rect.left), Scaled(rect.top), Scaled(rect.right), Scaled(rect.bottom)};
+}
+
+void CWin32HistoryWnd::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    const HWND dialog = m_dialog.Get();
+    if (dpi == 0) {
+        return;
+    }
+    // Always from the template's lengths, so that a way there and back ends where it began.
+    m_dpi = dpi;
+    CGdiObject<HFONT> font;
+    if (dpi != m_templateDpi) {
+        LOGFONTW face{};
+        ::GetObjectW(m_templateFont, sizeof face, &face);
+        face.lfHeight = Scaled(face.lfHeight);
+        font = CGdiObject<HFONT>(::CreateFontIndirectW(&face));
+    }
+    const HFONT shown = font.Get() ? font.Get() : m_templateFont;
+    // Every control at its scaled place; those that move with the window's size move again once
+    // the window has its new size.
+    for (const auto& [id, origin] : m_origins) {
+        const HWND control = ::GetDlgItem(dialog, id);
+        const RECT place = Scaled(origin);
+        ::SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
+                       place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(shown), TRUE);
+    }
+    m_font = std::move(font);  // after the controls have let the one before go
+    const HWND list = ::GetDlgItem(dialog, IDC_HISTORY_LIST);
+    for (std::size_t column = 0; column < m_columnWidths.size(); ++column) {
+        ListView_SetColumnWidth(list, static_cast<int>(column), Scaled(m_columnWidths[column]));
+    }
+    SetProgramIcon(dialog, m_instance, dpi);
+    ::SetWindowPos(dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
 }

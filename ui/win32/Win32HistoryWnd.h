@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "ui/HistoryWindow.h"
 #include "ui/win32/WindowHandles.h"
@@ -10,7 +11,8 @@
 // The traffic history window on Windows (dialog 150): two date pickers, the range's records in a
 // virtual list view (rows made only when drawn, sorted by a click on a column's header), the two
 // totals and a bar chart drawn with GDI, as the window's behaviour (CHistoryWindow) says;
-// read-only. Not modal; closing it hides it.
+// read-only. Not modal; closing it hides it. It has the program's icon and follows a change of
+// the screen's resolution.
 class CWin32HistoryWnd {
   public:
     // The chart's window class; before the first window is made.
@@ -40,12 +42,25 @@ class CWin32HistoryWnd {
     void Show();
     // The list and the chart share what the window's height gives them.
     void Layout();
+    // The screen's resolution changed (the window went to another monitor): the window takes the
+    // rectangle the system suggests, and its controls, font and columns scale in proportion.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
     void Hide();
 
-    // Before the dialog: its first message fills them in.
+    // A length of the template's resolution at the window's resolution now.
+    int Scaled(int length) const;
+    RECT Scaled(const RECT& rect) const;
+
+    HINSTANCE m_instance;
+    // Before the dialog: its first message fills them in, at the resolution it was made for.
+    UINT m_templateDpi = 96;
+    UINT m_dpi = 96;
     SIZE m_initialClient{};
-    std::map<int, RECT> m_origins;  // the controls that move, where the template put them
-    bool m_bShowing = false;        // the pickers are being set: their notices are not the user's
+    std::map<int, RECT> m_origins;  // each control where the template put it
+    std::vector<int> m_columnWidths;
+    HFONT m_templateFont = nullptr;  // the dialog's own
+    CGdiObject<HFONT> m_font;        // the template's face at another resolution
+    bool m_bShowing = false;         // the pickers are being set: their notices are not the user's
     CWindowHandle m_dialog;
     CHistoryWindow m_window;  // after the dialog, which its reading reports to; ends first
 };

@@ -15,15 +15,26 @@
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 9002;
 
 // The taskbar's notification area through Shell_NotifyIconW: one icon (id 100) owned by the
-// main window, its picture one of the icons 131 to 147, a tooltip. A double click and the menu
-// (resource 149) go to the window's behaviour. The icon comes back when Explorer starts again
-// (the "TaskbarCreated" message), which also tells the window of a taskbar that was not there
-// at its start. The desktop's notifications are the icon's balloons.
+// main window, its picture one of the icons 131 to 147, a tooltip. The icon speaks the shell's
+// version 4, so that it is reached from the keyboard as well (Win+B and the arrows; Enter or
+// Space shows the window, Shift+F10 or the menu key opens the menu). A double click and the menu
+// (resource 149: Show, History, Exit) go to the window's behaviour. An add that the shell refuses
+// (Explorer not ready yet at logon) is tried again on a timer of the owner window for a few
+// minutes, and whenever Explorer starts (again) and says so ("TaskbarCreated"), which also tells
+// the window of a taskbar that was not there at its start. The desktop's notifications are the
+// icon's balloons.
 class CWin32TrayArea : public ITrayArea, public IDesktopNotifier {
   public:
     static constexpr UINT kIconId = 100;
+    // The owner window's timer for another try, apart from the window's own timers.
+    static constexpr UINT_PTR kRetryTimer = 0x7100;
+    static constexpr UINT kRetryPeriodMs = 2000;
+    static constexpr int kRetries = 90;
 
     CWin32TrayArea(HINSTANCE instance, HWND owner);
+    ~CWin32TrayArea() override;
+    CWin32TrayArea(const CWin32TrayArea&) = delete;
+    CWin32TrayArea& operator=(const CWin32TrayArea&) = delete;
     void SetWindow(IUmbrixWindow* window) { m_window = window; }
 
     bool Available() override;
@@ -31,17 +42,20 @@ class CWin32TrayArea : public ITrayArea, public IDesktopNotifier {
     void Modify(int iconId) override;
     void SetToolTip(const std::string& text) override;
     void Remove() override;
-    // A balloon from the icon; nothing while there is no icon.
+    // A balloon from the icon; nothing while the shell has no icon.
     void Notify(const std::string& summary, const std::string& body) override;
 
     // The owner's messages that belong to the icon; true when the message was one of them.
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     // The picture shown (icon id); 0 while there is no icon.
-    int Picture() const { return m_bAdded ? m_picture : 0; }
+    int Picture() const { return m_bWanted ? m_picture : 0; }
 
   private:
-    void ShowMenu();
+    // Hands the icon to the shell; true once the shell shows it. Otherwise the timer tries again.
+    bool Show();
+    void OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    void ShowMenu(POINT at);
 
     HINSTANCE m_instance;
     IUmbrixWindow* m_window = nullptr;
@@ -49,5 +63,8 @@ class CWin32TrayArea : public ITrayArea, public IDesktopNotifier {
     CMenuHandle m_menu;
     UINT m_taskbarCreated;
     int m_picture = 0;
-    bool m_bAdded = false;
+    bool m_bWanted = false;    // added, and not removed since
+    bool m_bShown = false;     // the shell has the icon
+    bool m_bVersion4 = false;  // the shell speaks version 4 to the icon
+    int m_nRetriesLeft = 0;
 };

@@ -10,6 +10,7 @@
 #include "ui/win32/CommandMenu.h"
 #include "ui/win32/CustomStatic.h"
 #include "ui/win32/NoticeBox.h"
+#include "ui/win32/ProgramIcon.h"
 #include "ui/win32/ResourceIds.h"
 #include "ui/win32/Win32HistoryWnd.h"
 #include "ui/win32/Win32TrayArea.h"
@@ -29,12 +30,6 @@ POINT PointOf(LPARAM lParam) {
 
 ScreenRect ScreenRectOf(const RECT& rect) {
     return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-}
-
-HICON ProgramIcon(HINSTANCE instance, int metricX, int metricY) {
-    return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON,
-                                           ::GetSystemMetrics(metricX), ::GetSystemMetrics(metricY),
-                                           LR_SHARED));
 }
 
 }  // namespace
@@ -92,10 +87,7 @@ void CWin32UmbrixView::OnInitDialog(HWND dialog) {
             ::AppendMenuW(system, MF_STRING, IDM_ABOUTBOX, about);
         }
     }
-    ::SendMessageW(dialog, WM_SETICON, ICON_BIG,
-                   reinterpret_cast<LPARAM>(ProgramIcon(m_instance, SM_CXICON, SM_CYICON)));
-    ::SendMessageW(dialog, WM_SETICON, ICON_SMALL,
-                   reinterpret_cast<LPARAM>(ProgramIcon(m_instance, SM_CXSMICON, SM_CYSMICON)));
+    SetProgramIcon(dialog, m_instance, ::GetDpiForWindow(dialog));
 }
 
 void CWin32UmbrixView::LayOut(HWND dialog) {
@@ -224,6 +216,7 @@ bool CWin32UmbrixView::OnDialogMessage(UINT message, WPARAM wParam, LPARAM lPara
                            suggested->right - suggested->left, suggested->bottom - suggested->top,
                            SWP_NOZORDER | SWP_NOACTIVATE);
             LayOut(m_dialog.Get());
+            SetProgramIcon(m_dialog.Get(), m_instance, LOWORD(wParam));
             return true;
         }
         case WM_ENDSESSION:
