@@ -129,3 +129,16 @@ std::string DisplayText(std::string_view bytes, char mark) {
     }
     return out;
 }
+
+std::string DisplayLines(std::string_view text, std::string_view indent, char mark) {
+    std::string lines;
+    std::size_t from = 0;
+    do {
+        const std::size_t end = text.find('\n', from);
+        lines += indent;
+        lines += DisplayText(text.substr(from, end - from), mark);
+        lines += '\n';
+        from = end == std::string_view::npos ? end : end + 1;
+    } while (from != std::string_view::npos);
+    return lines;
+}

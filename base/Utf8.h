@@ -25,3 +25,7 @@ std::string AsUtf8(std::string_view bytes);
 // overrides, isolates, marks) replaced by the mark, so that nothing raw reaches the screen and
 // nothing reorders what follows. The window shows a blank there, the console a '?'.
 std::string DisplayText(std::string_view bytes, char mark = ' ');
+
+// A text of several lines (a message, an answer from the network) line by line: each line after
+// the indent, shown as DisplayText shows it, and ending with a line feed.
+std::string DisplayLines(std::string_view text, std::string_view indent, char mark = ' ');

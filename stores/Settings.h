@@ -13,6 +13,7 @@ inline constexpr const char* kTold = "YES";
 // Desktop notifications of each kind: "NO" means off, every other text on.
 inline constexpr const char* kValueNotifyConnected = "NOTIFYCONNECTED";
 inline constexpr const char* kValueNotifyDropped = "NOTIFYDROPPED";
+inline constexpr const char* kValueNotifyMessage = "NOTIFYMESSAGE";
 inline constexpr const char* kNotifyOff = "NO";
 inline constexpr const char* kNotifyOn = "YES";
 // Address that the APN trial pings through the module; empty means the default.
@@ -41,3 +42,7 @@ inline constexpr const char* kValueApn = "APN";
 inline constexpr const char* kValueUser = "USR";
 inline constexpr const char* kValuePassword = "PWD";  // only through Load/SaveStoredPassword
 inline constexpr const char* kValueCcid = "CCID";
+
+// The USSD codes the user sent last with a SIM, the latest first, separated by blanks: one value
+// per SIM, named by its ICCID.
+inline constexpr const char* kSectionUssdCodes = "USSD";

@@ -46,5 +46,5 @@ inline constexpr MenuEntry kContextMenu[] = {
 
 // Whether the id is a command of the menus above.
 constexpr bool IsMenuCommand(int id) {
-    return id >= ID_TRAY_ABOUT && id <= ID_NOTIFY_DROPPED;
+    return id >= ID_TRAY_ABOUT && id <= ID_NOTIFY_MESSAGE;
 }

@@ -72,6 +72,8 @@
 #define ID_START_WITH_DESKTOP 32776  // check box: the program starts with the desktop session
 #define ID_NOTIFY_CONNECTED 32777    // check box: a desktop notification when connected
 #define ID_NOTIFY_DROPPED 32778      // check box: a desktop notification when the connection drops
+#define ID_TRAY_MESSAGES 32781       // the Messages window (short messages and USSD)
+#define ID_NOTIFY_MESSAGE 32782      // check box: a desktop notification on a new message
 
 // The tray icon's menu (resource 149) and the window's context menu, in order:
 // ITEM(command, text), CHECK(command, text) for a check box whose mark the window's behaviour
@@ -81,14 +83,17 @@
     CHECK(ID_START_WITH_DESKTOP, "Start with the desktop") \
     SUBMENU("Notifications")                               \
     CHECK(ID_NOTIFY_CONNECTED, "When connected")           \
-    CHECK(ID_NOTIFY_DROPPED, "When the connection drops") END_SUBMENU()
+    CHECK(ID_NOTIFY_DROPPED, "When the connection drops")  \
+    CHECK(ID_NOTIFY_MESSAGE, "When a message arrives") END_SUBMENU()
 #define QP715_TRAY_MENU(ITEM, CHECK, SEPARATOR, SUBMENU, END_SUBMENU) \
     ITEM(ID_TRAY_SHOW, "Show")                                        \
     ITEM(ID_TRAY_HISTORY, "History")                                  \
+    ITEM(ID_TRAY_MESSAGES, "Messages")                                \
     SEPARATOR()                                                       \
     QP715_DESKTOP_MENU(CHECK, SUBMENU, END_SUBMENU) SEPARATOR() ITEM(ID_TRAY_EXIT, "Exit")
 #define QP715_CONTEXT_MENU(ITEM, CHECK, SEPARATOR, SUBMENU, END_SUBMENU) \
     ITEM(ID_TRAY_ABOUT, "About Umbrix...")                               \
     ITEM(ID_TRAY_HISTORY, "History")                                     \
+    ITEM(ID_TRAY_MESSAGES, "Messages")                                   \
     SEPARATOR()                                                          \
     QP715_DESKTOP_MENU(CHECK, SUBMENU, END_SUBMENU) SEPARATOR() ITEM(ID_TRAY_EXIT, "Exit")

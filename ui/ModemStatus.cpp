@@ -1,9 +1,11 @@
 // The window's side of the modem events: operator, network type, signal, identity, the APN
 // settings, the tray picture, the missing SIM and APN, and the SIM's PIN and PUK.
 
+#include "base/Utf8.h"
 #include "modem/AtCommand.h"
 #include "modem/DialUpState.h"
 #include "modem/ModemEvents.h"
+#include "stores/Settings.h"
 #include "ui/CodeEntry.h"
 #include "ui/ControlIds.h"
 #include "ui/ModemTexts.h"
@@ -78,6 +80,17 @@ void CMyUmbrixDlg::OnModemEvent(int code, std::int64_t value,
         case MODEM_EVENT_PUK_REQUIRED:
             OnPukRequired();
             break;
+        case MODEM_EVENT_ICCID:
+            m_messages.OnSim(text.value_or(""));
+            break;
+        case MODEM_EVENT_MESSAGES:
+            OnMessagesRead();
+            break;
+        case MODEM_EVENT_USSD_ANSWER:
+        case MODEM_EVENT_USSD_QUESTION:
+        case MODEM_EVENT_USSD_FAILED:
+            m_messages.OnUssdEvent(code, text.value_or(""));
+            break;
         default:
             break;  // unused codes and the radio switched off change nothing here
     }
@@ -126,6 +139,16 @@ void CMyUmbrixDlg::OnSignalLevel(std::int64_t level) {
             m_nConnectState = CONNSTATE_WAITING;
             SetStatus("Waiting");
         }
+    }
+}
+
+void CMyUmbrixDlg::OnMessagesRead() {
+    if (!m_pModem) {
+        return;
+    }
+    for (const InboxMessage& message : m_messages.OnInbox(m_pModem->Inbox())) {
+        const std::string text = DisplayText(message.text.substr(0, message.text.find('\n')));
+        Notify(kValueNotifyMessage, "Message from " + DisplayText(message.sender), text);
     }
 }
 
@@ -207,7 +230,9 @@ void CMyUmbrixDlg::UpdateTray() {
     if (m_bNoModem) {
         tip += "\nNo modem: plug the QP-715 in";
     }
-    for (const std::string* part : {&m_strTipOperator, &m_strTipNetwork, &m_strTipSignal}) {
+    std::string unread = m_messages.UnreadText();
+    for (const std::string* part :
+         {&m_strTipOperator, &m_strTipNetwork, &m_strTipSignal, &unread}) {
         if (!part->empty()) {
             tip += "\n" + *part;
         }

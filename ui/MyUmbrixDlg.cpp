@@ -66,7 +66,8 @@ constexpr int kLoginControls[] = {IDC_LOGIN_GROUP, IDC_USER_NAME_CAPTION, IDC_PA
 CMyUmbrixDlg::CMyUmbrixDlg(IUmbrixView& view, ITrayArea& tray, CMessageLoop& loop,
                            IDeviceList& devices, IDesktopNotifier& notifier,
                            IDesktopStart& desktopStart)
-    : m_view(view),
+    : m_messages([this] { return m_pModem.get(); }, [this] { UpdateTray(); }),
+      m_view(view),
       m_trayArea(tray),
       m_loop(loop),
       m_devices(devices),
@@ -375,6 +376,9 @@ void CMyUmbrixDlg::OnCommand(int id) {
         case ID_TRAY_HISTORY:
             m_view.ShowHistory();
             break;
+        case ID_TRAY_MESSAGES:
+            m_view.ShowMessages(m_messages);
+            break;
         case ID_TRAY_ABOUT: {
             CModalScope scope(*this);
             m_view.ShowAbout();
@@ -386,9 +390,11 @@ void CMyUmbrixDlg::OnCommand(int id) {
             }
             break;
         case ID_NOTIFY_CONNECTED:
-        case ID_NOTIFY_DROPPED: {
-            const char* kind =
-                id == ID_NOTIFY_CONNECTED ? kValueNotifyConnected : kValueNotifyDropped;
+        case ID_NOTIFY_DROPPED:
+        case ID_NOTIFY_MESSAGE: {
+            const char* kind = id == ID_NOTIFY_CONNECTED ? kValueNotifyConnected
+                               : id == ID_NOTIFY_DROPPED ? kValueNotifyDropped
+                                                         : kValueNotifyMessage;
             AppProfile().WriteProfileString(kSectionConfig, kind,
                                             NotifyOn(kind) ? kNotifyOff : kNotifyOn);
             break;
@@ -406,6 +412,8 @@ bool CMyUmbrixDlg::IsCommandChecked(int id) {
             return NotifyOn(kValueNotifyConnected);
         case ID_NOTIFY_DROPPED:
             return NotifyOn(kValueNotifyDropped);
+        case ID_NOTIFY_MESSAGE:
+            return NotifyOn(kValueNotifyMessage);
         default:
             return false;
     }
@@ -415,9 +423,9 @@ bool CMyUmbrixDlg::NotifyOn(const char* kind) {
     return AppProfile().GetProfileString(kSectionConfig, kind) != kNotifyOff;
 }
 
-void CMyUmbrixDlg::Notify(const char* kind, const std::string& summary) {
+void CMyUmbrixDlg::Notify(const char* kind, const std::string& summary, const std::string& body) {
     if (NotifyOn(kind)) {
-        m_notifier.Notify(summary, "");
+        m_notifier.Notify(summary, body);
     }
 }
 
@@ -464,6 +472,7 @@ void CMyUmbrixDlg::CloseModem() {
         CloseConnection();  // hangs up a connection, cancels a dial
         m_pModem->Stop();
         m_pModem.reset();
+        m_messages.OnModemGone();
         // What the closed object reported and the window has not seen yet is about a modem
         // that is gone.
         m_loop.DiscardModemEvents();

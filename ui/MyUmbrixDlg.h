@@ -12,6 +12,7 @@
 #include "ui/DesktopNotifier.h"
 #include "ui/DesktopStart.h"
 #include "ui/MessageLoop.h"
+#include "ui/MessagesWindow.h"
 #include "ui/TrayIcon.h"
 #include "ui/UmbrixView.h"
 #include "ui/UmbrixWindow.h"
@@ -101,6 +102,8 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     int m_nConnectState = CONNSTATE_IDLE;
     bool m_bApnReady = false;
     std::string m_strPin;  // the SIM PIN last typed; in memory only
+    // The Messages window's behaviour, for as long as the window lives.
+    CMessagesWindow m_messages;
 
   private:
     // Keeps the window in view with one of its modal dialogs: the window is shown, and its
@@ -131,7 +134,7 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     // In the background without a modem: the program waits for one.
     void WaitForModem();
     // A desktop notification of the kind (kValueNotify...) unless the user switched it off.
-    void Notify(const char* kind, const std::string& summary);
+    void Notify(const char* kind, const std::string& summary, const std::string& body = {});
     bool NotifyOn(const char* kind);
     // A connection that was up has ended without the user asking: told once, whatever retries
     // follow.
@@ -139,6 +142,8 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     // What a text event does beyond showing its text.
     void OnModemText(int code, const std::string& text);
     void OnSignalLevel(std::int64_t level);
+    // The messages as the modem read them now: each new one is notified once.
+    void OnMessagesRead();
     // Writes the connection's figures into the view if it is behind them and the window is in
     // view: a hidden or minimised window lays out no texts, and catches up when it comes back.
     void ShowStatistics();

@@ -9,6 +9,8 @@
 // A view only draws, forwards the user's actions and runs timers; every decision is the
 // window's. One view per platform (Qt; Win32 later) and a fake one in the tests.
 
+class CMessagesWindow;
+
 struct ScreenRect {
     int x = 0, y = 0, width = 0, height = 0;
     bool operator==(const ScreenRect&) const = default;
@@ -93,6 +95,9 @@ class IUmbrixView {
     virtual void ShowAbout() = 0;
     // The traffic history window (not modal; a second call brings it to the front).
     virtual void ShowHistory() = 0;
+    // The Messages window (not modal; a second call brings it to the front), its view attached
+    // to the behaviour while it is open.
+    virtual void ShowMessages(CMessagesWindow& window) = 0;
     // A box the user reads while the window goes on (not modal): it returns at once.
     virtual void ShowNotice(const std::string& text, const std::string& caption) = 0;
 

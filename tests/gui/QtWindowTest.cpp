@@ -2,15 +2,18 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QTreeWidget>
 #include <fstream>
 
 #include "stores/TrafficHistory.h"
@@ -24,6 +27,7 @@
 #include "ui/platform/PlatformServices.h"
 #include "ui/qt/CustomStatic.h"
 #include "ui/qt/HistoryWnd.h"
+#include "ui/qt/MessagesWnd.h"
 #include "ui/qt/QtTrayArea.h"
 #include "ui/qt/QtUmbrixView.h"
 
@@ -564,8 +568,8 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     for (QAction* action : tray.actions()) {
         entries << Entry(action);
     }
-    EXPECT_EQ(entries, (QStringList{"Show", "History", "-", "[x] Start with the desktop",
-                                    "Notifications >", "-", "Exit"}));
+    EXPECT_EQ(entries, (QStringList{"Show", "History", "Messages", "-",
+                                    "[x] Start with the desktop", "Notifications >", "-", "Exit"}));
     // The check boxes act through the window, and show what it says afterwards.
     Find(tray, "Start with the desktop")->trigger();
     EXPECT_FALSE(window.desktop.startsWithDesktop);
@@ -576,7 +580,8 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     for (QAction* action : notifications->actions()) {
         kinds << Entry(action);
     }
-    EXPECT_EQ(kinds, (QStringList{"[x] When connected", "[x] When the connection drops"}));
+    EXPECT_EQ(kinds, (QStringList{"[x] When connected", "[x] When the connection drops",
+                                  "[x] When a message arrives"}));
     Find(*notifications, "When connected")->trigger();
     EXPECT_FALSE(window.dlg->IsCommandChecked(ID_NOTIFY_CONNECTED));
     EXPECT_FALSE(Find(*notifications, "When connected")->isChecked());
@@ -613,8 +618,8 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     ASSERT_TRUE(window.view.TimerRuns(TIMER_AUTOHIDE));
     rightClick("About Umbrix...");
     EXPECT_EQ(contextEntries,
-              (QStringList{"About Umbrix...", "History", "-", "[ ] Start with the desktop",
-                           "Notifications >", "-", "Exit"}));
+              (QStringList{"About Umbrix...", "History", "Messages", "-",
+                           "[ ] Start with the desktop", "Notifications >", "-", "Exit"}));
     // The About box keeps the window in view; the auto-hide goes on once it is closed.
     EXPECT_FALSE(autoHideRuns);
     EXPECT_TRUE(window.view.TimerRuns(TIMER_AUTOHIDE));
@@ -638,4 +643,52 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     ASSERT_TRUE(window.WaitUntil([&] { return window.view.IsEnded(); }));
     // Closed with the window (and deleted once Qt's loop runs again).
     EXPECT_TRUE(!window.view.History() || !window.view.History()->isVisible());
+}
+
+// The Messages window on the simulator's SIM: three messages listed, newest first (one joined
+// from three parts, one with € and an emoji); a fourth that arrives is notified once and shows
+// in bold until it is chosen; *100# is sent and its answer shown.
+TEST(QtWindow, MessagesWindowListsNotifiesAndSendsUssd) {
+    CQtWindowOnSimulator window(
+        "sms Telekom 2026-12-01T09:00:00+01:00 Ihr Datenvolumen ist zu 80 % verbraucht.\n"
+        "sms +4917012345 2026-12-02T10:30:00+01:00 Rechnung 5 \u20AC [bezahlt] \U0001F600\n"
+        "sms Vodafone 2026-12-03T11:00:00+01:00 " +
+        std::string(200, 'a') + std::string(200, 'b') +
+        "\n"
+        "ussd *100# answer Guthaben: 5,00 \u20AC\n");
+    window.Start();
+    window.dlg->OnCommand(ID_TRAY_MESSAGES);
+    CMessagesWnd* messages = window.view.Messages();
+    ASSERT_NE(messages, nullptr);
+    EXPECT_TRUE(messages->isVisible());
+    auto* list = messages->findChild<QTreeWidget*>("Messages");
+    auto* text = messages->findChild<QPlainTextEdit*>("Text");
+    ASSERT_TRUE(list != nullptr && text != nullptr);
+    ASSERT_TRUE(window.WaitUntil([&] { return list->topLevelItemCount() == 3; }));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Vodafone");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QString(200, 'a') + QString(200, 'b'));
+    EXPECT_EQ(list->topLevelItem(1)->text(2), "Rechnung 5 \u20AC [bezahlt] \U0001F600");
+    EXPECT_EQ(list->topLevelItem(2)->text(0), "Telekom");
+    EXPECT_TRUE(window.desktop.notifications.empty());
+
+    window.services.Simulator()->DeliverSms({"+4917099", std::nullopt, "Noch 1 GB"});
+    ASSERT_TRUE(window.WaitUntil([&] { return list->topLevelItemCount() == 4; }));
+    EXPECT_EQ(window.desktop.notifications,
+              std::vector<std::string>{"Message from +4917099|Noch 1 GB"});
+    EXPECT_TRUE(list->topLevelItem(0)->font(0).bold());
+    EXPECT_NE(window.tray.tip.find("1 unread message"), std::string::npos);
+    list->setCurrentItem(list->topLevelItem(0));
+    EXPECT_EQ(text->toPlainText(), "Noch 1 GB");
+    EXPECT_FALSE(list->topLevelItem(0)->font(0).bold());
+    EXPECT_EQ(window.tray.tip.find("unread"), std::string::npos);
+
+    auto* code = messages->findChild<QComboBox*>("Code");
+    auto* send = messages->findChild<QPushButton*>("Send");
+    auto* answer = messages->findChild<QLabel*>("Answer");
+    ASSERT_TRUE(code != nullptr && send != nullptr && answer != nullptr);
+    QTest::keyClicks(code->lineEdit(), "*100#");
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_TRUE(window.WaitUntil([&] { return answer->text() == "Guthaben: 5,00 \u20AC"; }))
+        << answer->text().toStdString();
+    EXPECT_EQ(code->itemText(0), "*100#");  // remembered for this SIM
 }

@@ -103,12 +103,12 @@ waiting || fail "the tray does not say that the modem is gone"
 echo "each connection and the drop are told once"
 
 [ "$(answer submenu Notifications)" = \
-    "submenu [x] When connected|[x] When the connection drops" ] ||
+    "submenu [x] When connected|[x] When the connection drops|[x] When a message arrives" ] ||
     fail "the notifications' submenu is $(answer submenu Notifications)"
 answer click "Notifications/When connected" >/dev/null
 wait_until "the switch is kept in the settings" grep -qx "NOTIFYCONNECTED=NO" "$settings"
 [ "$(answer submenu Notifications)" = \
-    "submenu [ ] When connected|[x] When the connection drops" ] ||
+    "submenu [ ] When connected|[x] When the connection drops|[x] When a message arrives" ] ||
     fail "the switch does not show: $(answer submenu Notifications)"
 echo "a kind of notification is switched off in the settings"
 

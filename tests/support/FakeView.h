@@ -110,6 +110,7 @@ class CFakeView : public IUmbrixView,
         Modal();
     }
     void ShowHistory() override { ++historyShown; }
+    void ShowMessages(CMessagesWindow& messages) override { messagesWindow = &messages; }
     void ShowNotice(const std::string& text, const std::string& caption) override {
         notices.push_back(caption + ": " + text);
     }
@@ -172,6 +173,7 @@ class CFakeView : public IUmbrixView,
     std::vector<std::optional<int>> pukAsked;
     int aboutShown = 0;
     int historyShown = 0;
+    CMessagesWindow* messagesWindow = nullptr;  // the last one asked to be shown
     bool ended = false;
     bool trayAvailable = true;
     std::optional<int> trayIcon;

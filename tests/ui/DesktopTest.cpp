@@ -242,7 +242,8 @@ TEST_F(WindowFixture, TheMenusCheckBoxesStartWithTheDesktopAndSwitchEachNotifica
         const char* value;
     };
     for (const Kind kind : {Kind{ID_NOTIFY_CONNECTED, kValueNotifyConnected},
-                            Kind{ID_NOTIFY_DROPPED, kValueNotifyDropped}}) {
+                            Kind{ID_NOTIFY_DROPPED, kValueNotifyDropped},
+                            Kind{ID_NOTIFY_MESSAGE, kValueNotifyMessage}}) {
         EXPECT_TRUE(dlg.IsCommandChecked(kind.command));  // on until switched off
         dlg.OnCommand(kind.command);
         EXPECT_FALSE(dlg.IsCommandChecked(kind.command));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "base/Utf8.h"
 #include "dialup/DialUp.h"
 #include "modem/DialUpState.h"
 #include "modem/ModemEvents.h"
@@ -264,7 +265,7 @@ void CConsoleFrontEnd::OnUssdAnswer(const WindowMessage& message) {
     if (m_options.form == CliForm::Json) {
         m_out << *JsonEventLine(message, m_report, std::chrono::system_clock::now()) << std::endl;
     } else {
-        m_out << DisplayLines(text, "") << std::flush;
+        m_out << DisplayLines(text, "", '?') << std::flush;
     }
 }
 

@@ -210,17 +210,6 @@ std::string SmsTimeText(const SmsTime& time) {
     return text;
 }
 
-std::string DisplayLines(const std::string& text, const std::string& indent) {
-    std::string lines;
-    std::size_t from = 0;
-    do {
-        const std::size_t end = text.find('\n', from);
-        lines += indent + DisplayText(text.substr(from, end - from), '?') + "\n";
-        from = end == std::string::npos ? end : end + 1;
-    } while (from != std::string::npos);
-    return lines;
-}
-
 std::string ReadableMessages(const std::vector<InboxMessage>& inbox) {
     std::string text;
     for (const InboxMessage& message : inbox) {
@@ -231,7 +220,7 @@ std::string ReadableMessages(const std::vector<InboxMessage>& inbox) {
                         ? "Parts: some still to come\n"
                         : "Parts: incomplete (the rest never came)\n";
         }
-        text += DisplayLines(message.text, "  ") + "\n";
+        text += DisplayLines(message.text, "  ", '?') + "\n";
     }
     return text;
 }

@@ -26,9 +26,5 @@ std::string ReadableStatus(const ModemReport& report);
 // service centre's, with its zone), the text indented below, a blank line after.
 std::string ReadableMessages(const std::vector<InboxMessage>& inbox);
 
-// A text from the network line by line, each line after the indent and shown as the window
-// shows it ('?' for controls), each ending with a line feed.
-std::string DisplayLines(const std::string& text, const std::string& indent);
-
 // The service centre's time as "2026-12-01T09:00:00+01:00".
 std::string SmsTimeText(const SmsTime& time);

@@ -22,6 +22,7 @@
 #include "ui/qt/Fonts.h"
 #include "ui/qt/HistoryWnd.h"
 #include "ui/qt/Icons.h"
+#include "ui/qt/MessagesWnd.h"
 #include "ui/qt/PinDlg.h"
 #include "ui/qt/PukDlg.h"
 
@@ -176,6 +177,10 @@ QWidget* CQtUmbrixView::Control(int id) const {
 
 CHistoryWnd* CQtUmbrixView::History() const {
     return m_history;
+}
+
+CMessagesWnd* CQtUmbrixView::Messages() const {
+    return m_messages;
 }
 
 bool CQtUmbrixView::TimerRuns(int id) const {
@@ -418,6 +423,16 @@ void CQtUmbrixView::ShowHistory() {
     m_history->activateWindow();
 }
 
+void CQtUmbrixView::ShowMessages(CMessagesWindow& window) {
+    if (!m_messages) {
+        m_messages = new CMessagesWnd(window, this);
+        m_messages->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_messages->show();
+    m_messages->raise();
+    m_messages->activateWindow();
+}
+
 void CQtUmbrixView::EndDialog() {
     m_bEnded = true;
     for (auto& [id, timer] : m_timers) {
@@ -425,6 +440,9 @@ void CQtUmbrixView::EndDialog() {
     }
     if (m_history) {
         m_history->close();
+    }
+    if (m_messages) {
+        delete m_messages;  // detached from the behaviour before the window goes
     }
     // A box or dialog still open (the window was ended from outside while it waited for the
     // user) goes with the window, so that the handler that opened it returns.

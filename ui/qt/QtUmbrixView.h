@@ -10,6 +10,7 @@
 #include "ui/UmbrixWindow.h"
 
 class CHistoryWnd;
+class CMessagesWnd;
 class QTimer;
 
 // The main window (dialog 102) on Qt: a tool window titled "Pelorin.1.0.0" without a taskbar
@@ -33,6 +34,7 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
     QWidget* Control(int id) const;
     bool TimerRuns(int id) const;
     CHistoryWnd* History() const;
+    CMessagesWnd* Messages() const;
     bool IsEnded() const { return m_bEnded; }
 
     void SetText(int id, const std::string& text) override;
@@ -64,6 +66,7 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
     std::optional<PukEntry> AskPuk(std::optional<int> attemptsLeft) override;
     void ShowAbout() override;
     void ShowHistory() override;
+    void ShowMessages(CMessagesWindow& window) override;
     void ShowNotice(const std::string& text, const std::string& caption) override;
     void EndDialog() override;
 
@@ -95,6 +98,7 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
     std::map<int, QWidget*> m_controls;
     std::map<int, QTimer*> m_timers;
     QPointer<CHistoryWnd> m_history;
+    QPointer<CMessagesWnd> m_messages;
     bool m_bEnded = false;
     QSize m_outerSize;  // as the window asked for it, frame included
 };

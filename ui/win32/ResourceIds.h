@@ -11,6 +11,7 @@
 #define IDD_PIN 154
 #define IDD_PUK 155
 #define IDD_NOTICE 156
+#define IDD_MESSAGES 160
 // The tray icon's menu, the strings, the icons (128 the program's, 131 to 146 the tray's).
 #define IDR_TRAY_MENU 149
 #define IDS_ABOUTBOX 101
@@ -43,6 +44,18 @@
 #define IDC_PUK_PROBLEM 1081
 // Dialog 156.
 #define IDC_NOTICE_TEXT 1082
+
+// Dialog 160.
+#define IDC_MESSAGES_LIST 1090
+#define IDC_MESSAGES_TEXT 1091
+#define IDC_MESSAGES_DELETE 1092
+#define IDC_USSD_CODE_LABEL 1093
+#define IDC_USSD_CODE 1094
+#define IDC_USSD_SEND 1095
+#define IDC_USSD_ANSWER 1096
+#define IDC_USSD_REPLY_LABEL 1097
+#define IDC_USSD_REPLY 1098
+#define IDC_USSD_REPLY_SEND 1099
 
 // The custom controls' window classes.
 #define QP715_CUSTOM_STATIC_CLASS "QP715CustomStatic"

@@ -13,6 +13,7 @@
 #include "ui/win32/ProgramIcon.h"
 #include "ui/win32/ResourceIds.h"
 #include "ui/win32/Win32HistoryWnd.h"
+#include "ui/win32/Win32MessagesWnd.h"
 #include "ui/win32/Win32TrayArea.h"
 
 namespace {
@@ -44,6 +45,7 @@ CWin32UmbrixView::~CWin32UmbrixView() {
         m_loop->SetWakeUp(nullptr);
     }
     m_history.reset();
+    m_messages.reset();
     m_notices.clear();
 }
 
@@ -333,6 +335,9 @@ bool CWin32UmbrixView::IsDialogKey(MSG& message) {
     if (m_history && m_history->IsDialogKey(message)) {
         return true;
     }
+    if (m_messages && m_messages->IsDialogKey(message)) {
+        return true;
+    }
     return std::any_of(m_notices.begin(), m_notices.end(), [&](const auto& notice) {
         return ::IsWindow(notice->Get()) && ::IsDialogMessageW(notice->Get(), &message);
     });
@@ -506,6 +511,13 @@ void CWin32UmbrixView::ShowHistory() {
     m_history->BringToFront();
 }
 
+void CWin32UmbrixView::ShowMessages(CMessagesWindow& window) {
+    if (!m_messages) {
+        m_messages = std::make_unique<CWin32MessagesWnd>(m_instance, m_dialog.Get(), window);
+    }
+    m_messages->BringToFront();
+}
+
 void CWin32UmbrixView::ShowNotice(const std::string& text, const std::string& caption) {
     std::erase_if(m_notices, [](const auto& notice) { return !::IsWindow(notice->Get()); });
     RECT window{};
@@ -521,6 +533,7 @@ void CWin32UmbrixView::EndDialog() {
     ::KillTimer(m_dialog.Get(), TIMER_AUTOHIDE);
     ::KillTimer(m_dialog.Get(), TIMER_RECONNECT);
     m_history.reset();
+    m_messages.reset();  // detached from the behaviour before the window goes
     m_notices.clear();
     ::ShowWindow(m_dialog.Get(), SW_HIDE);
     // Ends the thread's loop, and with it any box still open (the window was ended from outside

@@ -15,6 +15,7 @@
 #undef MessageBox
 
 class CWin32HistoryWnd;
+class CWin32MessagesWnd;
 class CWin32TrayArea;
 
 // The message that wakes the window's thread for the message loop's messages.
@@ -76,6 +77,7 @@ class CWin32UmbrixView : public IUmbrixView {
     std::optional<PukEntry> AskPuk(std::optional<int> attemptsLeft) override;
     void ShowAbout() override;
     void ShowHistory() override;
+    void ShowMessages(CMessagesWindow& window) override;
     void ShowNotice(const std::string& text, const std::string& caption) override;
     void EndDialog() override;
 
@@ -110,5 +112,6 @@ class CWin32UmbrixView : public IUmbrixView {
     HWND m_pointerWindow = nullptr;  // the window of ours whose leave notice is asked for
     bool m_bEnded = false;
     std::unique_ptr<CWin32HistoryWnd> m_history;
+    std::unique_ptr<CWin32MessagesWnd> m_messages;
     std::vector<std::unique_ptr<CWindowHandle>> m_notices;
 };
