@@ -5,6 +5,7 @@
 #include "dialup/DialUp.h"
 #include "modem/DialUpState.h"
 #include "tests/support/DialogueHarness.h"
+#include "tests/support/SmsTexts.h"
 
 using namespace std::chrono_literals;
 
@@ -16,17 +17,6 @@ const char kThreeMessages[] =
     "sms +4917012345 2026-12-02T10:30:00+01:00 Rechnung 5 \u20AC [bezahlt] \U0001F600\n"
     "sms Vodafone 2026-12-03T11:00:00+01:00 ";
 
-std::string Long() {
-    std::string text;
-    for (int i = 0; i < 40; ++i) {
-        text += "Teil " + std::to_string(i) + " ";
-    }
-    while (text.size() < 400) {
-        text += "x";
-    }
-    return text;
-}
-
 std::size_t Count(const std::vector<std::string>& commands, const std::string& command) {
     return static_cast<std::size_t>(std::count(commands.begin(), commands.end(), command));
 }
@@ -34,13 +24,13 @@ std::size_t Count(const std::vector<std::string>& commands, const std::string& c
 }  // namespace
 
 TEST(MessagesDialogue, MessagesAreReadAfterTheApnAndJoined) {
-    CDialogueHarness h(kThreeMessages + Long() + "\n");
+    CDialogueHarness h(kThreeMessages + ThreePartText() + "\n");
     ASSERT_TRUE(h.StartModem());
     ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_MESSAGES 3"));
     const auto inbox = h.modem->Inbox();
     ASSERT_EQ(inbox.size(), 3u);
     EXPECT_EQ(inbox[0].sender, "Vodafone");  // newest first
-    EXPECT_EQ(inbox[0].text, Long());
+    EXPECT_EQ(inbox[0].text, ThreePartText());
     EXPECT_EQ(inbox[0].indexes, (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(inbox[1].sender, "+4917012345");
     EXPECT_EQ(inbox[1].text, "Rechnung 5 \u20AC [bezahlt] \U0001F600");

@@ -14,6 +14,7 @@
 #include "stores/Settings.h"
 #include "tests/support/FakeMessagesView.h"
 #include "tests/support/Files.h"
+#include "tests/support/SmsTexts.h"
 #include "tests/support/WindowOnSimulator.h"
 #include "ui/ControlIds.h"
 
@@ -47,17 +48,9 @@ const char kScenario[] =
     "ussd *102# ask 1 Tarif\\n2 Ende\n"
     "ussd 2 answer Auf Wiedersehen\n";
 
-std::string LongText() {
-    std::string text;
-    for (int i = 0; i < 40; ++i) {
-        text += "Teil " + std::to_string(i) + " ";
-    }
-    return text + std::string(400 - text.size(), 'x');
-}
-
 std::string Scenario() {
     std::string scenario = kScenario;
-    scenario.replace(scenario.find("$LONG"), 5, LongText());
+    scenario.replace(scenario.find("$LONG"), 5, ThreePartText());
     return scenario;
 }
 
@@ -109,7 +102,7 @@ TEST(MessagesWindow, ListsNotifiesOnceAndDeletesWhole) {
     EXPECT_EQ(
         road.messages.rows,
         (std::vector<MessageRow>{
-            {"Vodafone", "2026-12-03 16:30", LongText(), false},
+            {"Vodafone", "2026-12-03 16:30", ThreePartText(), false},
             {"+4917012345", "2026-12-02 11:30", "Rechnung 5 \u20AC [bezahlt] \U0001F600", false},
             {"Telekom", "2026-12-01 10:00", "Ihr Datenvolumen ist zu 80 % verbraucht.", false},
         }));

@@ -5,6 +5,8 @@
 
 #include "base/win32/WideText.h"
 
+#include <commctrl.h>
+
 namespace {
 
 struct WindowSearch {
@@ -135,6 +137,17 @@ std::string TextOf(HWND window) {
 std::string ControlText(HWND dialog, int id) {
     const HWND control = ::GetDlgItem(dialog, id);
     return control ? TextOf(control) : std::string();
+}
+
+std::wstring ListCellText(HWND list, int row, int column) {
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&item));
+    return text;
 }
 
 RECT WindowRectOf(HWND window) {

@@ -38,6 +38,8 @@ class CStartedProgram {
 std::string TextOf(HWND window);
 // A control's text by its id in a dialog.
 std::string ControlText(HWND dialog, int id);
+// A cell of a list view of this process (row and column from 0).
+std::wstring ListCellText(HWND list, int row, int column);
 // A visible control anywhere within the window by its id (a wizard's pages are dialogs within it).
 HWND ControlWithin(HWND window, int id);
 RECT WindowRectOf(HWND window);

@@ -24,16 +24,6 @@ const char kHistory[] =
     "31294221;251203584;31294237;3531726848;1048576;524288\r\n"
     "31294606;2688794624;31294615;34088960;3145728;1048576\r\n";
 
-std::wstring CellText(HWND list, int row, int column) {
-    wchar_t text[64] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = 64;
-    ::SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 class Win32HistoryWndTest : public ::testing::Test {
   protected:
     Win32HistoryWndTest() {
@@ -84,8 +74,8 @@ TEST_F(Win32HistoryWndTest, ListsTotalsAndChartsTheRecordsOfTheRange) {
     EXPECT_TRUE(::IsWindowVisible(window.Window()));
     const HWND list = ::GetDlgItem(window.Window(), IDC_HISTORY_LIST);
     EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_EQ(CellText(list, 0, 0), L"2026-12-03 10:00:00");
-    EXPECT_EQ(CellText(list, 1, 3), L"3.00 MB");
+    EXPECT_EQ(ListCellText(list, 0, 0), L"2026-12-03 10:00:00");
+    EXPECT_EQ(ListCellText(list, 1, 3), L"3.00 MB");
     EXPECT_EQ(ControlText(window.Window(), IDC_HISTORY_DOWNLOADED), "Total Downloaded : 4.00 MB");
     EXPECT_EQ(ControlText(window.Window(), IDC_HISTORY_UPLOADED), "Total Uploaded : 1.50 MB");
 }
@@ -100,10 +90,10 @@ TEST_F(Win32HistoryWndTest, TheRunningConnectionIsTheLastRowAndCountsInTheTotals
                          (std::uint64_t{31294837} << 32) + 551349248, 2046820352, 0);
     Pump(window);
     ASSERT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
-    EXPECT_EQ(CellText(list, 2, 0), L"2026-12-06 10:00:00");
-    EXPECT_EQ(CellText(list, 2, 1), L"(running)");
-    EXPECT_EQ(CellText(list, 2, 2), L"01:30:00");
-    EXPECT_EQ(CellText(list, 2, 3), L"1952.00 MB");
+    EXPECT_EQ(ListCellText(list, 2, 0), L"2026-12-06 10:00:00");
+    EXPECT_EQ(ListCellText(list, 2, 1), L"(running)");
+    EXPECT_EQ(ListCellText(list, 2, 2), L"01:30:00");
+    EXPECT_EQ(ListCellText(list, 2, 3), L"1952.00 MB");
     EXPECT_EQ(ControlText(window.Window(), IDC_HISTORY_DOWNLOADED), "Total Downloaded : 1.91 GB");
     EndRunningConnection();
     Pump(window);
@@ -209,5 +199,5 @@ TEST_F(Win32HistoryWndTest, HasTheProgramsIconAndFollowsAChangeOfResolution) {
     }
     // Still the same records.
     EXPECT_EQ(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_EQ(CellText(list, 1, 3), L"3.00 MB");
+    EXPECT_EQ(ListCellText(list, 1, 3), L"3.00 MB");
 }
