@@ -57,7 +57,7 @@ TEST(Win32MessagesWnd, ListsShowsTheChosenTextAndRefusesABadCode) {
     ::SetDlgItemTextW(dialog, IDC_USSD_CODE, L"*100#\"\r\nAT+CFUN=4");
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_USSD_SEND, BN_CLICKED), 0);
     EXPECT_EQ(ControlText(dialog, IDC_USSD_ANSWER),
-              L"Only digits, * and # can be sent (as *100#).");
+              "Only digits, * and # can be sent (as *100#).");
     ::SetDlgItemTextW(dialog, IDC_USSD_CODE, L"*100#");
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_USSD_SEND, BN_CLICKED), 0);
     EXPECT_EQ(ControlText(dialog, IDC_USSD_ANSWER), "No answer: there is no modem to send it.");
