@@ -56,8 +56,7 @@ TEST(Win32MessagesWnd, ListsShowsTheChosenTextAndRefusesABadCode) {
     // A code with more than digits, '*' and '#' is refused; without a modem a good one cannot go.
     ::SetDlgItemTextW(dialog, IDC_USSD_CODE, L"*100#\"\r\nAT+CFUN=4");
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_USSD_SEND, BN_CLICKED), 0);
-    EXPECT_EQ(ControlText(dialog, IDC_USSD_ANSWER),
-              "Only digits, * and # can be sent (as *100#).");
+    EXPECT_EQ(ControlText(dialog, IDC_USSD_ANSWER), "Only digits, * and # can be sent (as *100#).");
     ::SetDlgItemTextW(dialog, IDC_USSD_CODE, L"*100#");
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_USSD_SEND, BN_CLICKED), 0);
     EXPECT_EQ(ControlText(dialog, IDC_USSD_ANSWER), "No answer: there is no modem to send it.");
