@@ -691,4 +691,9 @@ TEST(QtWindow, MessagesWindowListsNotifiesAndSendsUssd) {
     EXPECT_TRUE(window.WaitUntil([&] { return answer->text() == "Guthaben: 5,00 \u20AC"; }))
         << answer->text().toStdString();
     EXPECT_EQ(code->itemText(0), "*100#");  // remembered for this SIM
+
+    // The window's behaviour leaves the view (the program's end): the Messages window, attached to
+    // the behaviour, goes with it.
+    window.view.SetWindow(nullptr);
+    EXPECT_EQ(window.view.Messages(), nullptr);
 }

@@ -152,6 +152,9 @@ void CQtUmbrixView::AttachLoop(CMessageLoop& loop) {
 
 void CQtUmbrixView::SetWindow(IUmbrixWindow* window) {
     m_window = window;
+    if (!window && m_messages) {
+        delete m_messages;  // its behaviour is the window's, which goes
+    }
     if (m_loop && window) {
         m_bWakePending = true;
         QMetaObject::invokeMethod(this, &CQtUmbrixView::DispatchMessages, Qt::QueuedConnection);

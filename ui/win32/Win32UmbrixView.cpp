@@ -155,6 +155,9 @@ void CWin32UmbrixView::AttachLoop(CMessageLoop& loop) {
 
 void CWin32UmbrixView::SetWindow(IUmbrixWindow* window) {
     m_window = window;
+    if (!window) {
+        m_messages.reset();  // its behaviour is the window's, which goes
+    }
     if (m_loop && window) {
         m_bWakePending = true;
         ::PostMessageW(m_dialog.Get(), WM_LOOP_WAKE, 0, 0);
