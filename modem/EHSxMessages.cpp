@@ -57,9 +57,11 @@ void CEHSxModem::DeleteMessage(const std::vector<int>& indexes) {
 void CEHSxModem::OnMessageListed(const std::string& line) {
     const auto fields = SplitFields(line);
     const std::string* place = Field(fields, 2);
+    const std::string* stat = Field(fields, 3);
     m_listedPlace.reset();
     if (place != nullptr && ReadNumber(*place) > 0) {
         m_listedPlace = ReadNumber(*place);
+        m_bListedUnread = stat != nullptr && Trimmed(*stat) == "0";
     }
 }
 
@@ -67,7 +69,7 @@ void CEHSxModem::OnMessagePdu(const std::string& line) {
     const int place = *m_listedPlace;
     m_listedPlace.reset();
     if (auto message = DecodeSmsDeliver(Trimmed(line))) {
-        m_listing.push_back({place, std::move(*message)});
+        m_listing.push_back({place, std::move(*message), m_bListedUnread});
     } else {
         std::fprintf(stderr, "qp715: the short message at place %d cannot be read; skipped\n",
                      place);

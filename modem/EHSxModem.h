@@ -157,6 +157,7 @@ class CEHSxModem : public CModem {
     // seen so far (sender and time: a new one is announced once, when all its parts are in).
     std::vector<StoredSms> m_listing;
     std::optional<int> m_listedPlace;
+    bool m_bListedUnread = false;  // the message at m_listedPlace is listed as unread
     std::set<std::pair<std::string, std::int64_t>> m_seen;
     bool m_bInboxRead = false;
     std::string m_ussdPartial;  // a +CUSD line whose text goes on in the next line

@@ -23,8 +23,12 @@ std::vector<InboxMessage> JoinSms(const std::vector<StoredSms>& stored, std::int
                 &sms);
             continue;
         }
-        inbox.push_back(
-            {{sms.index}, message.sender, message.time, message.text, InboxMessage::Parts::Whole});
+        inbox.push_back({{sms.index},
+                         message.sender,
+                         message.time,
+                         message.text,
+                         InboxMessage::Parts::Whole,
+                         sms.unread});
     }
     for (auto& [key, parts] : concatenated) {
         std::stable_sort(parts.begin(), parts.end(), [](const StoredSms* a, const StoredSms* b) {
@@ -37,6 +41,7 @@ std::vector<InboxMessage> JoinSms(const std::vector<StoredSms>& stored, std::int
         unsigned expected = 1;
         for (const StoredSms* part : parts) {
             joined.indexes.push_back(part->index);
+            joined.unread = joined.unread || part->unread;
             const unsigned number = part->message.part->number;
             if (number < expected) {
                 continue;  // the same part stored twice: deleted with the rest, shown once

@@ -12,6 +12,8 @@
 struct StoredSms {
     int index = 0;  // its place in the module's storage (for AT+CMGR and AT+CMGD)
     SmsMessage message;
+    // Listed as "received unread" (stat 0): nobody had read it before; the listing marks it read.
+    bool unread = false;
 };
 
 struct InboxMessage {
@@ -25,6 +27,7 @@ struct InboxMessage {
     SmsTime time;      // of its first part to arrive at the service centre
     std::string text;  // a missing part shows as "…"
     Parts parts = Parts::Whole;
+    bool unread = false;  // a part of it was listed as unread
 };
 
 // nowUtc: seconds since 1970 (UTC), to tell a part that is late from one that never comes.

@@ -115,9 +115,14 @@ std::vector<InboxMessage> CMessagesWindow::OnInbox(std::vector<InboxMessage> inb
         if (message.parts == InboxMessage::Parts::Waiting) {
             continue;  // news once its parts are in
         }
-        if (m_known.insert(KeyOf(message)).second && !m_bFirstReading) {
+        if (!m_known.insert(KeyOf(message)).second) {
+            continue;
+        }
+        if (!m_bFirstReading) {
             m_unread.insert(KeyOf(message));
             arrived.push_back(message);
+        } else if (message.unread) {
+            m_unread.insert(KeyOf(message));  // came while nobody read the SIM: no news now
         }
     }
     m_bFirstReading = false;

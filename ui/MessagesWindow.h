@@ -46,7 +46,8 @@ class IMessagesView {
 };
 
 // The Messages window, free of any toolkit: the short messages on the SIM (as the modem read them
-// last), which of them arrived while the program runs and have not been shown yet (unread), and
+// last), which of them nobody has read yet (unread until shown: those that arrive while the program
+// runs, and those the module lists as unread at the start), and
 // a USSD session (a code sent, the network's answer or question, the reply). It lives as long as
 // the main window, which feeds it the modem's events; a view attaches while the window is open.
 // Only the window's thread calls it.
@@ -64,7 +65,8 @@ class CMessagesWindow {
 
     // The modem's events. The SIM in the modem (its ICCID): another SIM has other messages and
     // other codes. The messages as read now: those that were not there before, once the SIM's
-    // first reading is in, are returned (to be notified) and count as unread.
+    // first reading is in, are returned (to be notified) and count as unread; at the first
+    // reading, those that the module lists as unread count as unread.
     void OnSim(const std::string& iccid);
     std::vector<InboxMessage> OnInbox(std::vector<InboxMessage> inbox);
     // MODEM_EVENT_USSD_ANSWER, _QUESTION or _FAILED with its text.

@@ -646,8 +646,9 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
 }
 
 // The Messages window on the simulator's SIM: three messages listed, newest first (one joined
-// from three parts, one with € and an emoji); a fourth that arrives is notified once and shows
-// in bold until it is chosen; *100# is sent and its answer shown.
+// from three parts, one with € and an emoji), in bold as nobody has read them; a fourth that
+// arrives is notified once and shows in bold until it is chosen; *100# is sent and its answer
+// shown.
 TEST(QtWindow, MessagesWindowListsNotifiesAndSendsUssd) {
     CQtWindowOnSimulator window(
         "sms Telekom 2026-12-01T09:00:00+01:00 Ihr Datenvolumen ist zu 80 % verbraucht.\n"
@@ -676,11 +677,12 @@ TEST(QtWindow, MessagesWindowListsNotifiesAndSendsUssd) {
     EXPECT_EQ(window.desktop.notifications,
               std::vector<std::string>{"Message from +4917099|Noch 1 GB"});
     EXPECT_TRUE(list->topLevelItem(0)->font(0).bold());
-    EXPECT_NE(window.tray.tip.find("1 unread message"), std::string::npos);
+    EXPECT_NE(window.tray.tip.find("4 unread messages"), std::string::npos) << window.tray.tip;
     list->setCurrentItem(list->topLevelItem(0));
     EXPECT_EQ(text->toPlainText(), "Noch 1 GB");
     EXPECT_FALSE(list->topLevelItem(0)->font(0).bold());
-    EXPECT_EQ(window.tray.tip.find("unread"), std::string::npos);
+    EXPECT_TRUE(list->topLevelItem(1)->font(0).bold());
+    EXPECT_NE(window.tray.tip.find("3 unread messages"), std::string::npos) << window.tray.tip;
 
     auto* code = messages->findChild<QComboBox*>("Code");
     auto* send = messages->findChild<QPushButton*>("Send");

@@ -36,6 +36,9 @@ TEST(MessagesDialogue, MessagesAreReadAfterTheApnAndJoined) {
     EXPECT_EQ(inbox[1].text, "Rechnung 5 \u20AC [bezahlt] \U0001F600");
     EXPECT_EQ(inbox[2].text, "Ihr Datenvolumen ist zu 80 % verbraucht.");
     EXPECT_EQ(inbox[2].time.zoneMinutes, 60);
+    // Nobody had read them: listed as unread, and read from then on.
+    EXPECT_TRUE(
+        std::all_of(inbox.begin(), inbox.end(), [](const InboxMessage& m) { return m.unread; }));
     // Read after the APN was found (its ping), so that the start is not slowed down; messages
     // known at the start are not announced as new.
     const auto commands = h.simulator->Commands();
@@ -55,7 +58,8 @@ TEST(MessagesDialogue, MessagesAreReadAfterTheApnAndJoined) {
     ASSERT_TRUE(h.RunUntilEvent("MODEM_EVENT_MESSAGES 2"));
     EXPECT_EQ(h.CommandsStartingWith("AT+CMGD="),
               (std::vector<std::string>{"AT+CMGD=3", "AT+CMGD=4", "AT+CMGD=5"}));
-    EXPECT_EQ(h.modem->Inbox().size(), 2u);
+    ASSERT_EQ(h.modem->Inbox().size(), 2u);
+    EXPECT_FALSE(h.modem->Inbox()[0].unread);
 }
 
 TEST(MessagesDialogue, ANewMessageIsReadAtOnceDuringAConnectionButNotWhileADialIsUnderWay) {

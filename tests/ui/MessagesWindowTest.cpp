@@ -93,8 +93,8 @@ class CMessagesRoad : public CWindowOnSimulator {
 }  // namespace
 
 // The SIM's messages newest first, their times in local time; those there at the start are no
-// news; one that arrives is notified once and unread until it is shown; Delete deletes all the
-// parts of a joined message.
+// news, but unread as the module lists them; one that arrives is notified once; each is unread
+// until it is shown; Delete deletes all the parts of a joined message.
 TEST(MessagesWindow, ListsNotifiesOnceAndDeletesWhole) {
     CMessagesRoad road;
     ASSERT_TRUE(road.view.messagesWindow != nullptr);
@@ -102,14 +102,15 @@ TEST(MessagesWindow, ListsNotifiesOnceAndDeletesWhole) {
     EXPECT_EQ(
         road.messages.rows,
         (std::vector<MessageRow>{
-            {"Vodafone", "2026-12-03 16:30", ThreePartText(), false},
-            {"+4917012345", "2026-12-02 11:30", "Rechnung 5 \u20AC [bezahlt] \U0001F600", false},
-            {"Telekom", "2026-12-01 10:00", "Ihr Datenvolumen ist zu 80 % verbraucht.", false},
+            {"Vodafone", "2026-12-03 16:30", ThreePartText(), true},
+            {"+4917012345", "2026-12-02 11:30", "Rechnung 5 \u20AC [bezahlt] \U0001F600", true},
+            {"Telekom", "2026-12-01 10:00", "Ihr Datenvolumen ist zu 80 % verbraucht.", true},
         }));
     EXPECT_EQ(road.messages.chosen, std::nullopt);
     EXPECT_FALSE(road.messages.deleteEnabled);
     EXPECT_TRUE(road.view.notifications.empty());
-    EXPECT_EQ(road.view.toolTip.find("unread"), std::string::npos) << road.view.toolTip;
+    EXPECT_NE(road.view.toolTip.find("\n3 unread messages"), std::string::npos)
+        << road.view.toolTip;
 
     // A control and a bidirectional override from the network reach the screen as blanks.
     road.Simulator()->DeliverSms({"+4917099", std::nullopt,
@@ -119,13 +120,15 @@ TEST(MessagesWindow, ListsNotifiesOnceAndDeletesWhole) {
     EXPECT_EQ(road.view.notifications, std::vector<std::string>{"Message from +4917099|Neu ab c"});
     EXPECT_EQ(road.messages.rows[0].firstLine, "Neu ab c");
     EXPECT_TRUE(road.messages.rows[0].unread);
-    EXPECT_EQ(road.dlg->m_messages.UnreadCount(), 1u);
-    EXPECT_NE(road.view.toolTip.find("\n1 unread message"), std::string::npos) << road.view.toolTip;
+    EXPECT_EQ(road.dlg->m_messages.UnreadCount(), 4u);
+    EXPECT_NE(road.view.toolTip.find("\n4 unread messages"), std::string::npos)
+        << road.view.toolTip;
 
     road.view.messagesWindow->OnChoose(0);
     EXPECT_EQ(road.messages.messageText, "Neu ab c\nzweite Zeile");
     EXPECT_FALSE(road.messages.rows[0].unread);
-    EXPECT_EQ(road.view.toolTip.find("unread"), std::string::npos) << road.view.toolTip;
+    EXPECT_NE(road.view.toolTip.find("\n3 unread messages"), std::string::npos)
+        << road.view.toolTip;
 
     road.view.messagesWindow->OnChoose(3);
     EXPECT_EQ(road.messages.messageText, "Ihr Datenvolumen ist zu 80 % verbraucht.\nMehr: *100#");
@@ -137,6 +140,9 @@ TEST(MessagesWindow, ListsNotifiesOnceAndDeletesWhole) {
         EXPECT_EQ(road.CommandCount(part), 1) << part;
     }
     EXPECT_EQ(road.messages.rows[1].sender, "+4917012345");
+    EXPECT_TRUE(road.messages.rows[1].unread);
+    EXPECT_FALSE(road.messages.rows[2].unread);  // shown once
+    EXPECT_NE(road.view.toolTip.find("\n1 unread message"), std::string::npos) << road.view.toolTip;
     EXPECT_EQ(road.messages.chosen, std::nullopt);
     EXPECT_EQ(road.messages.messageText, "");
     // Read again after the delete: nothing is news a second time.
@@ -147,7 +153,8 @@ TEST(MessagesWindow, ListsNotifiesOnceAndDeletesWhole) {
     road.Simulator()->DeliverSms({"+4917088", std::nullopt, "Still"});
     ASSERT_TRUE(road.RunUntilRows(4));
     EXPECT_EQ(road.view.notifications.size(), 1u);
-    EXPECT_NE(road.view.toolTip.find("\n1 unread message"), std::string::npos) << road.view.toolTip;
+    EXPECT_NE(road.view.toolTip.find("\n2 unread messages"), std::string::npos)
+        << road.view.toolTip;
 }
 
 // USSD codes: the answer, the network's refusal, a session that asks for a reply; codes other
