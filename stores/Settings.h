@@ -13,6 +13,7 @@ inline constexpr const char* kTold = "YES";
 // Desktop notifications of each kind: "NO" means off, every other text on.
 inline constexpr const char* kValueNotifyConnected = "NOTIFYCONNECTED";
 inline constexpr const char* kValueNotifyDropped = "NOTIFYDROPPED";
+inline constexpr const char* kValueNotifyAllowance = "NOTIFYALLOWANCE";
 inline constexpr const char* kNotifyOff = "NO";
 inline constexpr const char* kNotifyOn = "YES";
 // Address that the APN trial pings through the module; empty means the default.

@@ -119,7 +119,7 @@ void CMyUmbrixDlg::OnSignalLevel(std::int64_t level) {
 
     // Waiting for a usable signal to dial again.
     if (m_pModem && m_nConnectState == CONNSTATE_WAIT_SIGNAL && signal.bars > 0 &&
-        !g_bRasConnected && !g_bRasDialing) {
+        !g_bRasConnected && !g_bRasDialing && !AllowanceStopsAutoDial()) {
         m_nConnectState = CONNSTATE_CONNECTING;
         SetStatus("Connecting");
         if (!Dial()) {
@@ -207,7 +207,8 @@ void CMyUmbrixDlg::UpdateTray() {
     if (m_bNoModem) {
         tip += "\nNo modem: plug the QP-715 in";
     }
-    for (const std::string* part : {&m_strTipOperator, &m_strTipNetwork, &m_strTipSignal}) {
+    for (const std::string* part :
+         {&m_strTipOperator, &m_strTipNetwork, &m_strTipSignal, &m_strTipAllowance}) {
         if (!part->empty()) {
             tip += "\n" + *part;
         }

@@ -116,6 +116,10 @@ void CMyUmbrixDlg::OnMessage(const WindowMessage& message) {
         case WM_AFTER_START:
             OnAfterStart();
             break;
+        case WM_ALLOWANCE_READ:
+            m_allowance.OnReadingDone();
+            LookAtAllowance();
+            break;
         default:
             break;
     }
@@ -158,6 +162,7 @@ void CMyUmbrixDlg::OnInitDialog(bool background) {
 
     m_pTrayIcon = std::make_unique<CTrayIcon>(m_trayArea);
     m_pTrayIcon->AddIcon();
+    StartAllowance();
 
     OpenModem();
     if (!m_pModem && background) {
@@ -386,9 +391,11 @@ void CMyUmbrixDlg::OnCommand(int id) {
             }
             break;
         case ID_NOTIFY_CONNECTED:
-        case ID_NOTIFY_DROPPED: {
-            const char* kind =
-                id == ID_NOTIFY_CONNECTED ? kValueNotifyConnected : kValueNotifyDropped;
+        case ID_NOTIFY_DROPPED:
+        case ID_NOTIFY_ALLOWANCE: {
+            const char* kind = id == ID_NOTIFY_CONNECTED ? kValueNotifyConnected
+                               : id == ID_NOTIFY_DROPPED ? kValueNotifyDropped
+                                                         : kValueNotifyAllowance;
             AppProfile().WriteProfileString(kSectionConfig, kind,
                                             NotifyOn(kind) ? kNotifyOff : kNotifyOn);
             break;
@@ -406,6 +413,8 @@ bool CMyUmbrixDlg::IsCommandChecked(int id) {
             return NotifyOn(kValueNotifyConnected);
         case ID_NOTIFY_DROPPED:
             return NotifyOn(kValueNotifyDropped);
+        case ID_NOTIFY_ALLOWANCE:
+            return NotifyOn(kValueNotifyAllowance);
         default:
             return false;
     }

@@ -621,7 +621,7 @@ TEST(ConnectionState, AConnectionLeftByAnEarlierRunIsTakenOverAtTheStart) {
                             Modem("/nonexistent/qp715-data", "Cinterion ELS62 USB Modem")});
     CFakeView view;
     CMessageLoop loop;
-    CMyUmbrixDlg window(view, view, loop, devices);
+    CMyUmbrixDlg window(view, view, loop, devices, view, view);
     const std::size_t recordsBefore = GetTrafficHistory().Records().size();
     const std::uint64_t start = TicksOf(GetLocalTime());
     window.OnInitDialog();

@@ -86,7 +86,7 @@ TEST(WindowRoads, TheModemsFieldsShowNothingKnownBeforeItHasReported) {
     CFakeView view;
     CMessageLoop loop;
     CListedDevices none;
-    CMyUmbrixDlg window(view, view, loop, none);
+    CMyUmbrixDlg window(view, view, loop, none, view, view);
     window.OnInitDialog();
     EXPECT_EQ(view.boxes, std::vector<std::string>{"Error: No Modem Found!!"});
     EXPECT_EQ(shown(view), nothingKnown);
