@@ -11,12 +11,6 @@ std::string AllowanceNotice(AllowanceLevel level, std::uint64_t used,
            AllowanceTip(used, settings.volumeBytes);
 }
 
-std::string AllowanceEventLine(AllowanceLevel level, std::uint64_t used,
-                               const AllowanceSettings& settings) {
-    return std::string(level == AllowanceLevel::Limit ? "ALLOWANCE_LIMIT " : "ALLOWANCE_WARNING ") +
-           std::to_string(used) + " " + std::to_string(settings.volumeBytes);
-}
-
 CAllowanceWatch::CAllowanceWatch(std::function<void()> wake)
     : m_wake(std::move(wake)), m_history(SharedTrafficHistory()) {
     m_listener = m_history->Listen([this](CTrafficHistory::Change change) {

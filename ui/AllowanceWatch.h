@@ -17,11 +17,9 @@ struct HistoryReading;
 inline constexpr const char* kAllowanceQuestion =
     "The data allowance of this period is used up. Connect anyway?";
 inline constexpr const char* kAllowanceUsedUpStatus = "Data allowance used up";
-// The notifications' summaries for a level reached, and the console's event line for it.
+// The notification's summary for a level reached.
 std::string AllowanceNotice(AllowanceLevel level, std::uint64_t used,
                             const AllowanceSettings& settings);
-std::string AllowanceEventLine(AllowanceLevel level, std::uint64_t used,
-                               const AllowanceSettings& settings);
 
 // The data allowance as it stands at one look.
 struct AllowanceState {
