@@ -1,6 +1,7 @@
 // The window's side of the data allowance: its line in the full form and in the tooltip, the
 // notifications of the levels reached, the hang-up at the limit and the dials it stops.
 
+#include "stores/AppProfile.h"
 #include "stores/CalendarDay.h"
 #include "stores/Settings.h"
 #include "ui/ControlIds.h"
@@ -73,4 +74,26 @@ bool CMyUmbrixDlg::ConnectAnyway() {
         m_allowance.ConnectAnyway(TodayNumber());
     }
     return yes;
+}
+
+void CMyUmbrixDlg::OnAllowanceSettings() {
+    AllowanceEntry shown = EntryOf(LoadAllowance(AppProfile()));
+    for (;;) {
+        std::optional<AllowanceEntry> typed;
+        {
+            CModalScope scope(*this);
+            typed = m_view.AskAllowance(shown);
+        }
+        if (!typed) {
+            return;
+        }
+        const AllowanceCheck check = CheckAllowanceEntry(*typed);
+        if (check.settings) {
+            SaveAllowance(AppProfile(), *check.settings);
+            StartAllowance();
+            return;
+        }
+        MessageBox(check.problem, "Error");
+        shown = *typed;
+    }
 }

@@ -12,7 +12,7 @@ std::string AllowanceNotice(AllowanceLevel level, std::uint64_t used,
 }
 
 CAllowanceWatch::CAllowanceWatch(std::function<void()> wake)
-    : m_wake(std::move(wake)), m_history(SharedTrafficHistory()) {
+    : m_history(SharedTrafficHistory()), m_reader(std::move(wake)) {
     m_listener = m_history->Listen([this](CTrafficHistory::Change change) {
         if (change == CTrafficHistory::Change::Records) {
             m_bRecordsChanged = true;
@@ -21,10 +21,6 @@ CAllowanceWatch::CAllowanceWatch(std::function<void()> wake)
 }
 
 CAllowanceWatch::~CAllowanceWatch() {
-    m_reader.request_stop();
-    if (m_reader.joinable()) {
-        m_reader.join();
-    }
     m_history->StopListening(m_listener);
 }
 
@@ -32,34 +28,14 @@ void CAllowanceWatch::LoadSettings() {
     m_settings = LoadAllowance(AppProfile());
     m_period.reset();  // another start day makes another period
     m_bRecordsChanged = true;
-    if (m_settings.enabled && !m_history->Loaded()) {
-        StartReading();
+    // One reading serves; the History window may read it too, whichever comes first.
+    if (m_settings.enabled && !m_history->Loaded() && !m_reader.Started()) {
+        m_reader.Start(m_history->File());
     }
-}
-
-void CAllowanceWatch::StartReading() {
-    if (m_reader.joinable()) {
-        return;  // one reading serves
-    }
-    m_reader = std::jthread([this, file = m_history->File()](std::stop_token stop) {
-        auto reading = ReadHistoryFile(file, stop);
-        if (!reading) {
-            return;  // the watch goes
-        }
-        {
-            std::lock_guard lock(m_readingMutex);
-            m_reading = std::make_unique<HistoryReading>(std::move(*reading));
-        }
-        m_wake();
-    });
 }
 
 void CAllowanceWatch::OnReadingDone() {
-    std::unique_ptr<HistoryReading> reading;
-    {
-        std::lock_guard lock(m_readingMutex);
-        reading = std::move(m_reading);
-    }
+    const std::unique_ptr<HistoryReading> reading = m_reader.Take();
     // The History window may have read it meanwhile, and shows it as its reading found it.
     if (reading && !m_history->Loaded()) {
         m_history->Install(std::move(*reading));

@@ -3,15 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "stores/DataAllowance.h"
+#include "ui/HistoryReader.h"
 
 class CTrafficHistory;
-struct HistoryReading;
 
 // What the window says about the data allowance.
 inline constexpr const char* kAllowanceQuestion =
@@ -66,10 +64,8 @@ class CAllowanceWatch {
     void ConnectAnyway(std::uint32_t today);
 
   private:
-    void StartReading();
     void Tell(const AllowanceTold& told);
 
-    std::function<void()> m_wake;
     std::shared_ptr<CTrafficHistory> m_history;
     int m_listener = -1;
     AllowanceSettings m_settings;
@@ -78,7 +74,5 @@ class CAllowanceWatch {
     bool m_bRecordsChanged = true;
     std::uint64_t m_recorded = 0;
     AllowanceTold m_told;
-    std::mutex m_readingMutex;
-    std::unique_ptr<HistoryReading> m_reading;  // done, not yet installed
-    std::jthread m_reader;                      // last: it ends first
+    CHistoryReader m_reader;  // last: it ends first
 };

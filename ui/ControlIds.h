@@ -48,5 +48,5 @@ inline constexpr MenuEntry kContextMenu[] = {
 
 // Whether the id is a command of the menus above.
 constexpr bool IsMenuCommand(int id) {
-    return id >= ID_TRAY_ABOUT && id <= ID_NOTIFY_ALLOWANCE;
+    return id >= ID_TRAY_ABOUT && id <= ID_DATA_ALLOWANCE;
 }

@@ -62,7 +62,7 @@
     CONTROL(IDC_STATUS, 1048, CustomText, "Disconnected", 9, 46, 61, 8, Left, NoTab)               \
     CONTROL(IDC_SIGNAL_PERCENT, 1055, Text, "0%", 185, 46, 23, 8, Right, NoTab)                    \
     CONTROL(IDC_AUTO_START, 1060, CheckBox, " Auto Start ", 10, 102, 52, 10, Left, Tab)          \
-    CONTROL(IDC_ALLOWANCE, 1070, Text, "", 8, 168, 199, 9, Left, NoTab)
+    CONTROL(IDC_ALLOWANCE, 1090, Text, "", 8, 168, 199, 9, Left, NoTab)
 // clang-format on
 
 // The commands of the tray icon's menu and of the window's menus.
@@ -74,6 +74,7 @@
 #define ID_NOTIFY_CONNECTED 32777    // check box: a desktop notification when connected
 #define ID_NOTIFY_DROPPED 32778      // check box: a desktop notification when the connection drops
 #define ID_NOTIFY_ALLOWANCE 32790    // check box: desktop notifications of the data allowance
+#define ID_DATA_ALLOWANCE 32791      // the data allowance's settings dialog
 
 // The tray icon's menu (resource 149) and the window's context menu, in order:
 // ITEM(command, text), CHECK(command, text) for a check box whose mark the window's behaviour
@@ -88,10 +89,12 @@
 #define QP715_TRAY_MENU(ITEM, CHECK, SEPARATOR, SUBMENU, END_SUBMENU) \
     ITEM(ID_TRAY_SHOW, "Show")                                        \
     ITEM(ID_TRAY_HISTORY, "History")                                  \
+    ITEM(ID_DATA_ALLOWANCE, "Data allowance...")                      \
     SEPARATOR()                                                       \
     QP715_DESKTOP_MENU(CHECK, SUBMENU, END_SUBMENU) SEPARATOR() ITEM(ID_TRAY_EXIT, "Exit")
 #define QP715_CONTEXT_MENU(ITEM, CHECK, SEPARATOR, SUBMENU, END_SUBMENU) \
     ITEM(ID_TRAY_ABOUT, "About Umbrix...")                               \
     ITEM(ID_TRAY_HISTORY, "History")                                     \
+    ITEM(ID_DATA_ALLOWANCE, "Data allowance...")                         \
     SEPARATOR()                                                          \
     QP715_DESKTOP_MENU(CHECK, SUBMENU, END_SUBMENU) SEPARATOR() ITEM(ID_TRAY_EXIT, "Exit")

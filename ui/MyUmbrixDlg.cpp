@@ -380,6 +380,9 @@ void CMyUmbrixDlg::OnCommand(int id) {
         case ID_TRAY_HISTORY:
             m_view.ShowHistory();
             break;
+        case ID_DATA_ALLOWANCE:
+            OnAllowanceSettings();
+            break;
         case ID_TRAY_ABOUT: {
             CModalScope scope(*this);
             m_view.ShowAbout();

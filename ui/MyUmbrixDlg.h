@@ -186,6 +186,9 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     // Connect while the allowance is used up: the user's answer to the question, kept for the
     // period when it is yes.
     bool ConnectAnyway();
+    // The settings dialog, again with what was typed until the fields are right or the user
+    // cancels; the settings take effect at once.
+    void OnAllowanceSettings();
 
     IUmbrixView& m_view;
     ITrayArea& m_trayArea;

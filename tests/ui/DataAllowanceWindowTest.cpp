@@ -17,6 +17,7 @@
 #include "tests/support/ListedDevices.h"
 #include "tests/support/TestProfile.h"
 #include "tests/support/Times.h"
+#include "ui/AllowanceEntry.h"
 #include "ui/AllowanceWatch.h"
 #include "ui/ControlIds.h"
 #include "ui/MyUmbrixDlg.h"
@@ -363,6 +364,101 @@ TEST_F(AllowanceWindowTest, WhileUsedUpOnlyTheUsersAnswerDials) {
     window->AutoConnect();
     EXPECT_EQ(ras.dials.size(), 3u);
     EXPECT_TRUE(view.notifications.empty());
+}
+
+// The settings dialog's fields as OK checks them: the settings they make, or the message that
+// names the field.
+TEST(AllowanceEntry, OkTakesRightFieldsAndNamesAWrongOne) {
+    constexpr const char* kVolume = "Volume: ";
+    constexpr const char* kDay = "First day of the period: ";
+    constexpr const char* kWarning = "Warning at: ";
+    struct Case {
+        AllowanceEntry entry;
+        const char* problem;  // the start of the message; nullptr: taken
+        std::uint64_t volume = 0;
+        unsigned day = 0;
+        unsigned warning = 0;
+    };
+    const Case cases[] = {
+        {{true, "10 GB", "15", false, "90", true}, nullptr, 10 * kGigabyte, 15, 90},
+        {{true, " 1.5gb ", "1", true, "1", false}, nullptr, kGigabyte + kGigabyte / 2, 1, 1},
+        {{true, "500 MB", "31", false, "100", false}, nullptr, 500 * kMegabyte, 31, 100},
+        {{false, "", "1", false, "90", false}, nullptr, 0, 1, 90},
+        {{true, "", "1", false, "90", false}, kVolume},
+        {{false, "ten", "1", false, "90", false}, kVolume},
+        {{true, "10", "1", false, "90", false}, kVolume},
+        {{true, "0 GB", "1", false, "90", false}, kVolume},
+        {{true, "-1 GB", "1", false, "90", false}, kVolume},
+        {{true, "10 TB", "1", false, "90", false}, kVolume},
+        {{true, "10 GB", "0", false, "90", false}, kDay},
+        {{true, "10 GB", "32", false, "90", false}, kDay},
+        {{true, "10 GB", "", false, "90", false}, kDay},
+        {{true, "10 GB", "1st", false, "90", false}, kDay},
+        {{true, "10 GB", "1", false, "0", false}, kWarning},
+        {{true, "10 GB", "1", false, "101", false}, kWarning},
+        {{true, "10 GB", "1", false, "90 %", false}, kWarning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.volume + " / " + c.entry.startDay + " / " + c.entry.warning);
+        const AllowanceCheck check = CheckAllowanceEntry(c.entry);
+        if (c.problem) {
+            EXPECT_FALSE(check.settings);
+            EXPECT_TRUE(check.problem.starts_with(c.problem)) << check.problem;
+            continue;
+        }
+        ASSERT_TRUE(check.settings) << check.problem;
+        EXPECT_EQ(check.settings->enabled, c.entry.enabled);
+        EXPECT_EQ(check.settings->volumeBytes, c.volume);
+        EXPECT_EQ(check.settings->startDay, c.day);
+        EXPECT_EQ(check.settings->warningPercent, c.warning);
+        EXPECT_EQ(check.settings->receivedOnly, c.entry.receivedOnly);
+        EXPECT_EQ(check.settings->hangUpAtLimit, c.entry.hangUp);
+        // Shown again as it is kept: the same settings come back.
+        const AllowanceCheck again = CheckAllowanceEntry(EntryOf(*check.settings));
+        ASSERT_TRUE(again.settings);
+        EXPECT_EQ(again.settings->volumeBytes, c.volume);
+    }
+}
+
+// "Data allowance..." in the menus: the dialog shows the settings kept; a wrong field is refused
+// with its message and the dialog comes again with what was typed; right ones are kept and the
+// window follows them at once. Cancel changes nothing.
+TEST_F(AllowanceWindowTest, TheSettingsDialogKeepsOnlyRightSettings) {
+    UsedToday(3 * kGigabyte);
+    window = std::make_unique<CMyUmbrixDlg>(view, view, loop, devices, view, view);
+    const AllowanceEntry wrong{true, "10 GB", "32", false, "90", false};
+    AllowanceEntry right = wrong;
+    right.startDay = "1";
+    view.allowanceAnswers = {wrong, right};
+    window->OnCommand(ID_DATA_ALLOWANCE);
+    ASSERT_EQ(view.allowanceShown.size(), 2u);
+    EXPECT_EQ(view.allowanceShown[0], (AllowanceEntry{false, "", "1", false, "90", false}));
+    EXPECT_EQ(view.allowanceShown[1], wrong);
+    EXPECT_EQ(view.boxes,
+              std::vector<std::string>{
+                  "Error: First day of the period: type a day of the month from 1 to 31."});
+    const AllowanceSettings kept = LoadAllowance(profile.Profile());
+    EXPECT_TRUE(kept.enabled);
+    EXPECT_EQ(kept.volumeBytes, 10 * kGigabyte);
+    EXPECT_EQ(kept.startDay, 1u);
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    while (view.GetText(IDC_ALLOWANCE).empty() &&
+           loop.RunOne([this](const WindowMessage& m) { window->OnMessage(m); }, deadline)) {
+    }
+    EXPECT_TRUE(view.GetText(IDC_ALLOWANCE).starts_with("Used: 3 GB of 10 GB (30 %)"));
+
+    view.allowanceShown.clear();
+    view.allowanceAnswers = {std::nullopt};
+    window->OnCommand(ID_DATA_ALLOWANCE);
+    EXPECT_EQ(view.allowanceShown, std::vector<AllowanceEntry>{right});
+    EXPECT_EQ(LoadAllowance(profile.Profile()).volumeBytes, 10 * kGigabyte);
+
+    right.enabled = false;
+    view.allowanceAnswers = {right};
+    window->OnCommand(ID_DATA_ALLOWANCE);
+    EXPECT_FALSE(LoadAllowance(profile.Profile()).enabled);
+    EXPECT_EQ(view.GetText(IDC_ALLOWANCE), "");
+    EXPECT_FALSE(view.TimerRuns(TIMER_ALLOWANCE));
 }
 
 }  // namespace

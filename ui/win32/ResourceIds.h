@@ -11,6 +11,7 @@
 #define IDD_PIN 154
 #define IDD_PUK 155
 #define IDD_NOTICE 156
+#define IDD_ALLOWANCE 160
 // The tray icon's menu, the strings, the icons (128 the program's, 131 to 146 the tray's).
 #define IDR_TRAY_MENU 149
 #define IDS_ABOUTBOX 101
@@ -43,6 +44,14 @@
 #define IDC_PUK_PROBLEM 1081
 // Dialog 156.
 #define IDC_NOTICE_TEXT 1082
+// Dialog 160.
+#define IDC_ALLOWANCE_ON 1091
+#define IDC_ALLOWANCE_VOLUME 1092
+#define IDC_ALLOWANCE_DAY 1093
+#define IDC_ALLOWANCE_BOTH 1094
+#define IDC_ALLOWANCE_RECEIVED 1095
+#define IDC_ALLOWANCE_WARNING 1096
+#define IDC_ALLOWANCE_HANG_UP 1097
 
 // The custom controls' window classes.
 #define QP715_CUSTOM_STATIC_CLASS "QP715CustomStatic"
