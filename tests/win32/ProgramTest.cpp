@@ -85,64 +85,65 @@ std::string TotalText(unsigned long long bytes) {
            << "the status reads " << ControlText(window, IDC_STATUS)
            << (::IsWindowVisible(window) ? "" : " in a hidden window")
            << (box ? ", the error box says " + ControlText(box, 0xFFFF) : std::string());
+}
 
-    // The desktop's taskbar, there before a program starts (Wine's desktop makes it while the test
-    // program starts).
-    bool WaitForTaskbar() {
-        return WaitUntil(
-            [] {
-                const RECT taskbar = TaskbarRect();
-                return taskbar.bottom > taskbar.top;
-            },
-            30s);
-    }
+// The desktop's taskbar, there before a program starts (Wine's desktop makes it while the test
+// program starts).
+bool WaitForTaskbar() {
+    return WaitUntil(
+        [] {
+            const RECT taskbar = TaskbarRect();
+            return taskbar.bottom > taskbar.top;
+        },
+        30s);
+}
 
-    // The lowest line the window may reach: the work area's bottom, or the taskbar's top above it.
-    LONG FreeBottom() {
-        const RECT work = WorkArea();
-        const RECT taskbar = TaskbarRect();
-        return std::min(work.bottom, taskbar.bottom > taskbar.top ? taskbar.top : work.bottom);
-    }
+// The lowest line the window may reach: the work area's bottom, or the taskbar's top above it.
+LONG FreeBottom() {
+    const RECT work = WorkArea();
+    const RECT taskbar = TaskbarRect();
+    return std::min(work.bottom, taskbar.bottom > taskbar.top ? taskbar.top : work.bottom);
+}
 
-    // The program's main window once it shows; null if it does not.
-    HWND WaitForWindow(const CStartedProgram& program) {
-        HWND window = nullptr;
-        WaitUntil([&] { return (window = program.VisibleWindow(kCaption)) != nullptr; }, 60s);
-        return window;
-    }
+// The program's main window once it shows; null if it does not.
+HWND WaitForWindow(const CStartedProgram& program) {
+    HWND window = nullptr;
+    WaitUntil([&] { return (window = program.VisibleWindow(kCaption)) != nullptr; }, 60s);
+    return window;
+}
 
-    // The shell's notice to the icon's owner as version 4 of the notification area sends it: the
-    // event and the icon's id in lParam, the place the event refers to in wParam.
-    void NotifyAsVersion4(HWND owner, UINT event, POINT at) {
-        ::PostMessageW(owner, WM_TRAY_NOTIFY, MAKEWPARAM(at.x, at.y),
-                       MAKELPARAM(event, CWin32TrayArea::kIconId));
-    }
+// The shell's notice to the icon's owner as version 4 of the notification area sends it: the
+// event and the icon's id in lParam, the place the event refers to in wParam.
+void NotifyAsVersion4(HWND owner, UINT event, POINT at) {
+    ::PostMessageW(owner, WM_TRAY_NOTIFY, MAKEWPARAM(at.x, at.y),
+                   MAKELPARAM(event, CWin32TrayArea::kIconId));
+}
 
-    // The window in front, with a double click on its icon if it hid itself.
-    bool BringBack(HWND window, POINT icon) {
-        if (!::IsWindowVisible(window)) {
-            DoubleClick(icon);
-        }
-        return WaitUntil(
-            [&] { return ::IsWindowVisible(window) && ::GetForegroundWindow() == window; }, 20s);
+// The window in front, with a double click on its icon if it hid itself.
+bool BringBack(HWND window, POINT icon) {
+    if (!::IsWindowVisible(window)) {
+        DoubleClick(icon);
     }
+    return WaitUntil([&] { return ::IsWindowVisible(window) && ::GetForegroundWindow() == window; },
+                     20s);
+}
 
-    // The tray icon's menu, opened with the right button while the window is in front, and one of
-    // its items chosen with the keys (downs from the top; 0: the last item, from the bottom). Wine
-    // gives the keys to a menu only when its owner is in front (Windows' own shell lets a hidden
-    // owner come to the front for its menu): the icon's double click shows the window first.
-    void ChooseFromTrayMenu(CStartedProgram & program, HWND window, POINT icon, int downs) {
-        ASSERT_TRUE(BringBack(window, icon));
-        Click(icon, true);
-        ASSERT_TRUE(WaitUntil([&] { return program.WindowOfClass(L"#32768") != nullptr; }, 10s));
-        if (downs == 0) {
-            PressKey(VK_UP);
-        }
-        for (int i = 0; i < downs; ++i) {
-            PressKey(VK_DOWN);
-        }
-        PressKey(VK_RETURN);
+// The tray icon's menu, opened with the right button while the window is in front, and one of
+// its items chosen with the keys (downs from the top; 0: the last item, from the bottom). Wine
+// gives the keys to a menu only when its owner is in front (Windows' own shell lets a hidden
+// owner come to the front for its menu): the icon's double click shows the window first.
+void ChooseFromTrayMenu(CStartedProgram& program, HWND window, POINT icon, int downs) {
+    ASSERT_TRUE(BringBack(window, icon));
+    Click(icon, true);
+    ASSERT_TRUE(WaitUntil([&] { return program.WindowOfClass(L"#32768") != nullptr; }, 10s));
+    if (downs == 0) {
+        PressKey(VK_UP);
     }
+    for (int i = 0; i < downs; ++i) {
+        PressKey(VK_DOWN);
+    }
+    PressKey(VK_RETURN);
+}
 
 }  // namespace
 
@@ -396,105 +397,106 @@ TEST(Program, DialsThroughItsWindowsAdaptersAndFindsItsConnectionAgainAfterAKill
     EXPECT_EQ(EntryConnection(), 0u) << "the port is released when the window has answered";
     EXPECT_EQ(second.WaitForEnd(30s), std::optional<DWORD>(0));
     EXPECT_EQ(HistoryRecords().size(), 4u);
+}
 
-    // Refused at first, the icon is added a little later without the taskbar's start notice, and in
-    // version 4: Enter on the icon shows the window, the menu key opens the menu at the icon.
-    TEST(TrayIcon, ComesWhenTheShellIsReadyAndAnswersTheKeyboard) {
-        ASSERT_FALSE(Manager().empty()) << "QP715_MANAGER names the program";
-        ASSERT_TRUE(WaitForTaskbar());
-        const RECT taskbar = TaskbarRect();
-        CStandInShell shell(::FindWindowW(L"Shell_TrayWnd", nullptr), 2);
-        ASSERT_TRUE(shell.Made());
+// Refused at first, the icon is added a little later without the taskbar's start notice, and in
+// version 4: Enter on the icon shows the window, the menu key opens the menu at the icon.
+TEST(TrayIcon, ComesWhenTheShellIsReadyAndAnswersTheKeyboard) {
+    ASSERT_FALSE(Manager().empty()) << "QP715_MANAGER names the program";
+    ASSERT_TRUE(WaitForTaskbar());
+    const RECT taskbar = TaskbarRect();
+    CStandInShell shell(::FindWindowW(L"Shell_TrayWnd", nullptr), 2);
+    ASSERT_TRUE(shell.Made());
 
-        CStartedProgram program(Manager(), L"--simulate --profile tray-test");
-        ASSERT_TRUE(program.Started());
-        const HWND window = WaitForWindow(program);
-        ASSERT_NE(window, nullptr);
-        std::optional<POINT> icon;
-        ASSERT_TRUE(
-            WaitUntil([&] { return (icon = FindColour(taskbar, kIconOutline)).has_value(); }, 60s))
-            << "the tray icon";
-        // Two refused adds, each also tried as a change of an icon the shell might have taken all
-        // the same, the third add taken, and at once the shell's version 4. (The icon shows while
-        // the add is still on its way back through the stand-in.)
-        const std::string expected = "add- modify- add- modify- add+ version+ ";
-        std::string told;
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                told.clear();
-                for (const CStandInShell::Call& call : shell.Calls()) {
-                    const char* const names[] = {"add", "modify", "delete", "focus", "version"};
-                    told += std::string(call.message < 5 ? names[call.message] : "?") +
-                            (call.accepted ? "+ " : "- ");
-                }
-                return told.size() >= expected.size();
-            },
-            20s));
-        EXPECT_EQ(told.substr(0, expected.size()), expected);
+    CStartedProgram program(Manager(), L"--simulate --profile tray-test");
+    ASSERT_TRUE(program.Started());
+    const HWND window = WaitForWindow(program);
+    ASSERT_NE(window, nullptr);
+    std::optional<POINT> icon;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (icon = FindColour(taskbar, kIconOutline)).has_value(); }, 60s))
+        << "the tray icon";
+    // Two refused adds, each also tried as a change of an icon the shell might have taken all
+    // the same, the third add taken, and at once the shell's version 4. (The icon shows while
+    // the add is still on its way back through the stand-in.)
+    const std::string expected = "add- modify- add- modify- add+ version+ ";
+    std::string told;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            told.clear();
+            for (const CStandInShell::Call& call : shell.Calls()) {
+                const char* const names[] = {"add", "modify", "delete", "focus", "version"};
+                told += std::string(call.message < 5 ? names[call.message] : "?") +
+                        (call.accepted ? "+ " : "- ");
+            }
+            return told.size() >= expected.size();
+        },
+        20s));
+    EXPECT_EQ(told.substr(0, expected.size()), expected);
 
-        // The keyboard while the pointer is far from the icon: Enter on the icon brings the hidden
-        // window back, in front.
-        MovePointer({5, 5});
-        ::ShowWindow(window, SW_HIDE);
-        ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }, 10s));
-        NotifyAsVersion4(window, NIN_KEYSELECT, *icon);
-        EXPECT_TRUE(WaitUntil(
-            [&] { return ::IsWindowVisible(window) && ::GetForegroundWindow() == window; }, 20s));
-        // The menu key: the menu opens with its lower edge at the icon, not where the pointer is.
-        NotifyAsVersion4(window, WM_CONTEXTMENU, *icon);
-        HWND menu = nullptr;
-        ASSERT_TRUE(
-            WaitUntil([&] { return (menu = program.WindowOfClass(L"#32768")) != nullptr; }, 20s));
-        const RECT placed = WindowRectOf(menu);
-        EXPECT_NEAR(placed.bottom, icon->y, 2);
-        EXPECT_LE(placed.left, icon->x);
-        EXPECT_GE(placed.right, icon->x);
-        PressKey(VK_ESCAPE);
-        EXPECT_TRUE(WaitUntil([&] { return program.WindowOfClass(L"#32768") == nullptr; }, 10s));
+    // The keyboard while the pointer is far from the icon: Enter on the icon brings the hidden
+    // window back, in front.
+    MovePointer({5, 5});
+    ::ShowWindow(window, SW_HIDE);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }, 10s));
+    NotifyAsVersion4(window, NIN_KEYSELECT, *icon);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ::IsWindowVisible(window) && ::GetForegroundWindow() == window; }, 20s));
+    // The menu key: the menu opens with its lower edge at the icon, not where the pointer is.
+    NotifyAsVersion4(window, WM_CONTEXTMENU, *icon);
+    HWND menu = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (menu = program.WindowOfClass(L"#32768")) != nullptr; }, 20s));
+    const RECT placed = WindowRectOf(menu);
+    EXPECT_NEAR(placed.bottom, icon->y, 2);
+    EXPECT_LE(placed.left, icon->x);
+    EXPECT_GE(placed.right, icon->x);
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([&] { return program.WindowOfClass(L"#32768") == nullptr; }, 10s));
 
-        // "Exit" ends the program and takes the icon away.
-        ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(ID_TRAY_EXIT, 0), 0);
-        EXPECT_EQ(program.WaitForEnd(30s), std::optional<DWORD>(0));
-        EXPECT_TRUE(WaitUntil([&] { return !FindColour(taskbar, kIconOutline).has_value(); }, 10s));
+    // "Exit" ends the program and takes the icon away.
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(ID_TRAY_EXIT, 0), 0);
+    EXPECT_EQ(program.WaitForEnd(30s), std::optional<DWORD>(0));
+    EXPECT_TRUE(WaitUntil([&] { return !FindColour(taskbar, kIconOutline).has_value(); }, 10s));
+}
+
+// On a screen of high resolution and few pixels (192 dots per inch on 1024 x 768: scripts/
+// test-windows gives its last desktop that resolution and QP715_TEST_DPI says so), the window
+// opens on the screen: the short form whole, in the corner above the taskbar; the full form,
+// taller than the screen, from the top of the work area, its title bar in reach.
+TEST(HighDpi, TheWindowStaysOnTheScreen) {
+    ASSERT_FALSE(Manager().empty()) << "QP715_MANAGER names the program";
+    ASSERT_TRUE(WaitForTaskbar());
+    CStartedProgram program(Manager(), L"--simulate --profile dpi-test");
+    ASSERT_TRUE(program.Started());
+    const HWND window = WaitForWindow(program);
+    ASSERT_NE(window, nullptr);
+    const UINT dpi = ::GetDpiForWindow(window);
+    if (const wchar_t* expected = _wgetenv(L"QP715_TEST_DPI")) {
+        ASSERT_EQ(dpi, static_cast<UINT>(_wtoi(expected)));
     }
+    const double scale = dpi / 96.0;
+    const RECT work = WorkArea();
+    const LONG bottom = FreeBottom();
+    const int width = static_cast<int>(335 * scale);
+    const int fullHeight = static_cast<int>(475 * scale);
 
-    // On a screen of high resolution and few pixels (192 dots per inch on 1024 x 768: scripts/
-    // test-windows gives its last desktop that resolution and QP715_TEST_DPI says so), the window
-    // opens on the screen: the short form whole, in the corner above the taskbar; the full form,
-    // taller than the screen, from the top of the work area, its title bar in reach.
-    TEST(HighDpi, TheWindowStaysOnTheScreen) {
-        ASSERT_FALSE(Manager().empty()) << "QP715_MANAGER names the program";
-        ASSERT_TRUE(WaitForTaskbar());
-        CStartedProgram program(Manager(), L"--simulate --profile dpi-test");
-        ASSERT_TRUE(program.Started());
-        const HWND window = WaitForWindow(program);
-        ASSERT_NE(window, nullptr);
-        const UINT dpi = ::GetDpiForWindow(window);
-        if (const wchar_t* expected = _wgetenv(L"QP715_TEST_DPI")) {
-            ASSERT_EQ(dpi, static_cast<UINT>(_wtoi(expected)));
-        }
-        const double scale = dpi / 96.0;
-        const RECT work = WorkArea();
-        const LONG bottom = FreeBottom();
-        const int width = static_cast<int>(335 * scale);
-        const int fullHeight = static_cast<int>(475 * scale);
+    const RECT placed = WindowRectOf(window);
+    EXPECT_EQ(placed.right - placed.left, width);
+    EXPECT_EQ(placed.bottom - placed.top, static_cast<int>(245 * scale));
+    EXPECT_EQ(placed.right, std::max(work.left + width, work.right - 5));
+    EXPECT_EQ(placed.top, std::max(work.top, bottom - 5 - fullHeight));
+    EXPECT_LE(placed.bottom, bottom);
 
-        const RECT placed = WindowRectOf(window);
-        EXPECT_EQ(placed.right - placed.left, width);
-        EXPECT_EQ(placed.bottom - placed.top, static_cast<int>(245 * scale));
-        EXPECT_EQ(placed.right, std::max(work.left + width, work.right - 5));
-        EXPECT_EQ(placed.top, std::max(work.top, bottom - 5 - fullHeight));
-        EXPECT_LE(placed.bottom, bottom);
+    const HWND detail = ::GetDlgItem(window, IDC_ADVANCE);
+    Click(Centre(WindowRectOf(detail)));
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(detail) == "Hide Detail"; }, 20s));
+    const RECT full = WindowRectOf(window);
+    EXPECT_EQ(full.top, placed.top);
+    EXPECT_EQ(full.bottom - full.top, fullHeight);
+    EXPECT_GE(full.left, work.left);
+    EXPECT_GE(full.top, work.top);
 
-        const HWND detail = ::GetDlgItem(window, IDC_ADVANCE);
-        Click(Centre(WindowRectOf(detail)));
-        ASSERT_TRUE(WaitUntil([&] { return TextOf(detail) == "Hide Detail"; }, 20s));
-        const RECT full = WindowRectOf(window);
-        EXPECT_EQ(full.top, placed.top);
-        EXPECT_EQ(full.bottom - full.top, fullHeight);
-        EXPECT_GE(full.left, work.left);
-        EXPECT_GE(full.top, work.top);
-
-        ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(ID_TRAY_EXIT, 0), 0);
-        EXPECT_EQ(program.WaitForEnd(30s), std::optional<DWORD>(0));
-    }
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(ID_TRAY_EXIT, 0), 0);
+    EXPECT_EQ(program.WaitForEnd(30s), std::optional<DWORD>(0));
+}
