@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 
 #include "dialup/DialUp.h"
@@ -10,13 +9,13 @@
 #include "stores/DataAllowance.h"
 #include "stores/Settings.h"
 #include "stores/TrafficHistory.h"
-#include "stores/UserFiles.h"
 #include "tests/support/FakeRas.h"
 #include "tests/support/FakeView.h"
 #include "tests/support/Files.h"
 #include "tests/support/ListedDevices.h"
 #include "tests/support/TestProfile.h"
 #include "tests/support/Times.h"
+#include "tests/support/UserHistory.h"
 #include "ui/AllowanceEntry.h"
 #include "ui/AllowanceWatch.h"
 #include "ui/ControlIds.h"
@@ -36,13 +35,6 @@ SYSTEMTIME At(const CalendarDay& day, int hour) {
 class AllowanceTest : public ::testing::Test {
   protected:
     AllowanceTest() {
-#ifdef _WIN32
-        // The user's own folder: the test programs run one after the other there.
-        file = UserDataDirectory() / "History";
-#else
-        ::setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
-        file = UserDataDirectory() / "History";
-#endif
         std::filesystem::remove(file);
         FreeTrafficHistory();
     }
@@ -52,9 +44,7 @@ class AllowanceTest : public ::testing::Test {
         std::filesystem::remove(file, error);
     }
 
-    void WriteHistory(const std::string& text) {
-        std::ofstream(file, std::ios::binary) << text;
-    }
+    void WriteHistory(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
     void Set(std::uint64_t volume, unsigned startDay, bool hangUp = false) {
         AllowanceSettings settings;
         settings.enabled = true;
@@ -66,7 +56,7 @@ class AllowanceTest : public ::testing::Test {
     }
 
     CTempFolder folder;
-    std::filesystem::path file;
+    std::filesystem::path file = TestHistoryFile(folder);
     CTestProfile profile;
     CMessageLoop loop;
 };
