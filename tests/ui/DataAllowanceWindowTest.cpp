@@ -147,6 +147,11 @@ TEST_F(AllowanceTest, EachLevelIsToldOncePerPeriodAndAgainInTheNext) {
         EXPECT_EQ(state.reached, step.reached);
         EXPECT_FALSE(state.stopsDialling);  // no hang-up asked for
     }
+    // A connection of the last period that is still up counts there, not here.
+    GetTrafficHistory().SetRunning(
+        ConnectionRecord(At(april14, 23), At(april16, 1), 300 * kMegabyte, 0));
+    EXPECT_EQ(watch->Look(DayNumberOf(april16)).line,
+              "Used: 950 MB of 1000 MB (95 %), 29 days left");
 }
 
 // The window on a fake view, with a modem object that is not started and a dial-up service that
