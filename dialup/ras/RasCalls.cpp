@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/win32/WideText.h"
+#include "dialup/ras/RasList.h"
 
 namespace rascalls {
 namespace {
@@ -150,28 +151,12 @@ unsigned GetConnectStatus(std::uintptr_t handle, unsigned* state) {
 
 std::uintptr_t FindConnection(const std::string& entryName) {
     const std::wstring name = Wide(entryName);
-    std::vector<RASCONNW> connections(1);
-    // A connection that comes between the two calls makes the list longer: asked again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        connections.front().dwSize = sizeof(RASCONNW);
-        DWORD size = static_cast<DWORD>(connections.size() * sizeof(RASCONNW));
-        DWORD count = 0;
-        const DWORD result = ::RasEnumConnectionsW(connections.data(), &size, &count);
-        if (result == ERROR_BUFFER_TOO_SMALL) {
-            connections.clear();
-            connections.resize(size / sizeof(RASCONNW) + 1);
-            continue;
+    const auto connections = RasList<RASCONNW>(::RasEnumConnectionsW);
+    for (const RASCONNW& connection : connections.value_or(std::vector<RASCONNW>{})) {
+        if (::CompareStringOrdinal(connection.szEntryName, -1, name.c_str(), -1, TRUE) ==
+            CSTR_EQUAL) {
+            return reinterpret_cast<std::uintptr_t>(connection.hrasconn);
         }
-        if (result != 0) {
-            return 0;
-        }
-        for (DWORD i = 0; i < count && i < connections.size(); ++i) {
-            if (::CompareStringOrdinal(connections[i].szEntryName, -1, name.c_str(), -1, TRUE) ==
-                CSTR_EQUAL) {
-                return reinterpret_cast<std::uintptr_t>(connections[i].hrasconn);
-            }
-        }
-        return 0;
     }
     return 0;
 }

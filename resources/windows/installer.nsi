@@ -13,8 +13,8 @@
 ; earlier one goes into the same folder and replaces the programs; the user's settings (the
 ; registry under HKCU\Software\Tolvane QP-715 Manager) and the traffic History
 ; (%LOCALAPPDATA%\qp715-manager) are left as they are. The uninstaller removes
-; the programs, the Start menu shortcut, the "Apps & features" entry and the dial-up entry
-; "QP-715", and asks before it removes the settings and the History (a silent uninstall keeps
+; the programs, the Start menu shortcut, the "Apps & features" entry, the dial-up entry
+; "QP-715" and the user's "Start with the desktop" value, and asks before it removes the settings and the History (a silent uninstall keeps
 ; them).
 
 Unicode true
@@ -32,6 +32,10 @@ SetCompressor /SOLID lzma
 !define SETTINGS_KEY "Software\Tolvane QP-715 Manager"
 !define DATA_FOLDER "qp715-manager"
 !define SHORTCUT "${PRODUCT}.lnk"
+; "Start with the desktop" (ui/win32): the user's Run value, and Task Manager's switch for it.
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUN_APPROVED_KEY "Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run"
+!define RUN_VALUE "QP-715 Manager"
 ; The running program holds this event (ui/win32/SingleInstance.cpp): its files cannot be
 ; replaced or removed while it runs.
 !define RUNNING_EVENT "Local\QP-715"
@@ -238,6 +242,9 @@ Section "Uninstall"
     ; Only when empty: the folder may hold files of the user's.
     RMDir "$INSTDIR"
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+    ; The desktop would start a program that is gone.
+    DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+    DeleteRegValue HKCU "${RUN_APPROVED_KEY}" "${RUN_VALUE}"
 
     MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
         "Remove your ${PRODUCT} settings and your traffic History as well?$\r$\n$\r$\nChoose No to keep them for a later install." \
