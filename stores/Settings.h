@@ -14,6 +14,7 @@ inline constexpr const char* kTold = "YES";
 inline constexpr const char* kValueNotifyConnected = "NOTIFYCONNECTED";
 inline constexpr const char* kValueNotifyDropped = "NOTIFYDROPPED";
 inline constexpr const char* kValueNotifyMessage = "NOTIFYMESSAGE";
+inline constexpr const char* kValueNotifyAllowance = "NOTIFYALLOWANCE";
 inline constexpr const char* kNotifyOff = "NO";
 inline constexpr const char* kNotifyOn = "YES";
 // Address that the APN trial pings through the module; empty means the default.

@@ -76,6 +76,9 @@ void CMyUmbrixDlg::OnBnClickedConnect() {
         ShowDetail();
         return;
     }
+    if (!ConnectAnyway()) {
+        return;
+    }
     if (Dial()) {
         m_nConnectState = CONNSTATE_CONNECTING;
         SetStatus("Connecting");
@@ -86,7 +89,8 @@ void CMyUmbrixDlg::OnBnClickedConnect() {
 void CMyUmbrixDlg::AutoConnect() {
     m_bAutoConnectPending = false;
     OpenModem();
-    if (!m_pModem || m_bNoDialUpDevice || g_bRasConnected || g_bRasDialing) {
+    if (!m_pModem || m_bNoDialUpDevice || g_bRasConnected || g_bRasDialing ||
+        AllowanceStopsAutoDial()) {
         return;
     }
     if (Dial()) {
@@ -154,6 +158,9 @@ void CMyUmbrixDlg::SaveWorkingApn() {
 void CMyUmbrixDlg::OnRasDisconnected() {
     if (m_nConnectState < CONNSTATE_WAITING) {
         ShowDisconnected();
+        if (LookAtAllowance().stopsDialling) {
+            SetStatus(kAllowanceUsedUpStatus);  // why it was hung up, and stays so
+        }
     } else {
         if (m_connection.IsOpen()) {
             TellDropped();  // a dial that never connected drops nothing
@@ -237,6 +244,7 @@ void CMyUmbrixDlg::OnStatistics(const ConnectionStatistics& statistics) {
     }
     m_bStatisticsBehind = true;
     ShowStatistics();
+    LookAtAllowance();
 }
 
 void CMyUmbrixDlg::ShowStatistics() {

@@ -14,10 +14,12 @@ enum TimerId : int {
     TIMER_AUTOHIDE = 1,   // 10 s: hides the window once the pointer has been away
     TIMER_RECONNECT = 2,  // 15 s: restarts the modem and redials
     TIMER_TRAY_WAIT = 3,  // 8 s once at start: how long a notification area may take to come
+    TIMER_ALLOWANCE = 4,  // 60 s while a data allowance is set: a new day, a new period
 };
 constexpr int kAutoHidePeriodMs = 10000;
 constexpr int kReconnectPeriodMs = 15000;
 constexpr int kTrayWaitMs = 8000;
+constexpr int kAllowancePeriodMs = 60000;
 
 // An entry of a menu: what it is, its command and text.
 struct MenuEntry {
@@ -46,5 +48,5 @@ inline constexpr MenuEntry kContextMenu[] = {
 
 // Whether the id is a command of the menus above.
 constexpr bool IsMenuCommand(int id) {
-    return id >= ID_TRAY_ABOUT && id <= ID_NOTIFY_MESSAGE;
+    return id >= ID_TRAY_ABOUT && id <= ID_DATA_ALLOWANCE;
 }

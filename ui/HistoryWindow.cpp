@@ -155,11 +155,11 @@ int HistoryChart::Ticks() const {
 }
 
 CHistoryWindow::CHistoryWindow(std::function<void()> wake, std::function<void(Change)> changed)
-    : m_wake(std::move(wake)),
-      m_changed(std::move(changed)),
+    : m_changed(std::move(changed)),
       m_history(SharedTrafficHistory()),
       m_from(Today()),
-      m_to(m_from) {
+      m_to(m_from),
+      m_reader(std::move(wake)) {
     m_listener = m_history->Listen([this](CTrafficHistory::Change change) {
         if (m_bInstalling) {
             return;
@@ -178,36 +178,15 @@ CHistoryWindow::CHistoryWindow(std::function<void()> wake, std::function<void(Ch
 
 CHistoryWindow::~CHistoryWindow() {
     m_history->StopListening(m_listener);
-    m_reader.request_stop();
-    if (m_reader.joinable()) {
-        m_reader.join();
-    }
 }
 
 void CHistoryWindow::StartReading() {
     m_bLoading = true;
-    if (m_reader.joinable()) {
-        m_reader.join();  // the last reading's thread, which is done already
-    }
-    m_reader = std::jthread([this, file = m_history->File()](std::stop_token stop) {
-        auto reading = ReadHistoryFile(file, stop);
-        if (!reading) {
-            return;  // the window goes
-        }
-        {
-            std::lock_guard lock(m_readingMutex);
-            m_reading = std::make_unique<HistoryReading>(std::move(*reading));
-        }
-        m_wake();
-    });
+    m_reader.Start(m_history->File());
 }
 
 void CHistoryWindow::OnReadingDone() {
-    std::unique_ptr<HistoryReading> reading;
-    {
-        std::lock_guard lock(m_readingMutex);
-        reading = std::move(m_reading);
-    }
+    const std::unique_ptr<HistoryReading> reading = m_reader.Take();
     if (!reading) {
         return;
     }

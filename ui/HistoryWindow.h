@@ -4,17 +4,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "stores/CalendarDay.h"
+#include "ui/HistoryReader.h"
 
 class CTrafficHistory;
-struct HistoryReading;
 struct TrafficRecord;
 
 // The days a date field can show: 1753 to 9999, where the platforms' calendars agree.
@@ -113,7 +111,6 @@ class CHistoryWindow {
     void Summarise();
     void MakeChart(std::uint32_t from, std::uint32_t to);
 
-    std::function<void()> m_wake;
     std::function<void(Change)> m_changed;
     std::shared_ptr<CTrafficHistory> m_history;
     int m_listener = -1;
@@ -135,7 +132,5 @@ class CHistoryWindow {
     std::string m_totalDownloaded;
     std::string m_totalUploaded;
     HistoryChart m_chart;
-    std::mutex m_readingMutex;
-    std::unique_ptr<HistoryReading> m_reading;  // done, not yet installed
-    std::jthread m_reader;                      // last: it ends first
+    CHistoryReader m_reader;  // last: it ends first
 };

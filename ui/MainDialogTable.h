@@ -61,7 +61,8 @@
     CONTROL(IDC_SEND_UNIT, 1042, Text, "KB/s", 192, 34, 16, 8, Right, NoTab)                       \
     CONTROL(IDC_STATUS, 1048, CustomText, "Disconnected", 9, 46, 61, 8, Left, NoTab)               \
     CONTROL(IDC_SIGNAL_PERCENT, 1055, Text, "0%", 185, 46, 23, 8, Right, NoTab)                    \
-    CONTROL(IDC_AUTO_START, 1060, CheckBox, " Auto Start ", 10, 102, 52, 10, Left, Tab)
+    CONTROL(IDC_AUTO_START, 1060, CheckBox, " Auto Start ", 10, 102, 52, 10, Left, Tab)          \
+    CONTROL(IDC_ALLOWANCE, 1100, Text, "", 8, 168, 199, 9, Left, NoTab)
 // clang-format on
 
 // The commands of the tray icon's menu and of the window's menus.
@@ -74,6 +75,8 @@
 #define ID_NOTIFY_DROPPED 32778      // check box: a desktop notification when the connection drops
 #define ID_TRAY_MESSAGES 32781       // the Messages window (short messages and USSD)
 #define ID_NOTIFY_MESSAGE 32782      // check box: a desktop notification on a new message
+#define ID_NOTIFY_ALLOWANCE 32790    // check box: desktop notifications of the data allowance
+#define ID_DATA_ALLOWANCE 32791      // the data allowance's settings dialog
 
 // The tray icon's menu (resource 149) and the window's context menu, in order:
 // ITEM(command, text), CHECK(command, text) for a check box whose mark the window's behaviour
@@ -84,16 +87,19 @@
     SUBMENU("Notifications")                               \
     CHECK(ID_NOTIFY_CONNECTED, "When connected")           \
     CHECK(ID_NOTIFY_DROPPED, "When the connection drops")  \
-    CHECK(ID_NOTIFY_MESSAGE, "When a message arrives") END_SUBMENU()
+    CHECK(ID_NOTIFY_MESSAGE, "When a message arrives")     \
+    CHECK(ID_NOTIFY_ALLOWANCE, "When the data allowance runs low") END_SUBMENU()
 #define QP715_TRAY_MENU(ITEM, CHECK, SEPARATOR, SUBMENU, END_SUBMENU) \
     ITEM(ID_TRAY_SHOW, "Show")                                        \
     ITEM(ID_TRAY_HISTORY, "History")                                  \
     ITEM(ID_TRAY_MESSAGES, "Messages")                                \
+    ITEM(ID_DATA_ALLOWANCE, "Data allowance...")                      \
     SEPARATOR()                                                       \
     QP715_DESKTOP_MENU(CHECK, SUBMENU, END_SUBMENU) SEPARATOR() ITEM(ID_TRAY_EXIT, "Exit")
 #define QP715_CONTEXT_MENU(ITEM, CHECK, SEPARATOR, SUBMENU, END_SUBMENU) \
     ITEM(ID_TRAY_ABOUT, "About Umbrix...")                               \
     ITEM(ID_TRAY_HISTORY, "History")                                     \
     ITEM(ID_TRAY_MESSAGES, "Messages")                                   \
+    ITEM(ID_DATA_ALLOWANCE, "Data allowance...")                         \
     SEPARATOR()                                                          \
     QP715_DESKTOP_MENU(CHECK, SUBMENU, END_SUBMENU) SEPARATOR() ITEM(ID_TRAY_EXIT, "Exit")

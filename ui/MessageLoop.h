@@ -30,6 +30,8 @@ constexpr unsigned WM_REOPEN_MODEM = WM_APP + 1;
 constexpr unsigned WM_USER_NOTICE = WM_APP + 2;
 // The start has ended and the window is shown: what the start tells without holding it up.
 constexpr unsigned WM_AFTER_START = WM_APP + 3;
+// The History has been read for the data allowance (CAllowanceWatch::OnReadingDone).
+constexpr unsigned WM_ALLOWANCE_READ = WM_APP + 10;
 
 // One message for the window: WM_MODEM_EVENT (code, value or text; MODEM_EVENT_STATISTICS with
 // its figures), WM_RASDIAL_EVENT (state in code, error in value), WM_DEVICECHANGE (event in

@@ -132,7 +132,7 @@ void CMyUmbrixDlg::OnSignalLevel(std::int64_t level) {
 
     // Waiting for a usable signal to dial again.
     if (m_pModem && m_nConnectState == CONNSTATE_WAIT_SIGNAL && signal.bars > 0 &&
-        !g_bRasConnected && !g_bRasDialing) {
+        !g_bRasConnected && !g_bRasDialing && !AllowanceStopsAutoDial()) {
         m_nConnectState = CONNSTATE_CONNECTING;
         SetStatus("Connecting");
         if (!Dial()) {
@@ -232,7 +232,7 @@ void CMyUmbrixDlg::UpdateTray() {
     }
     std::string unread = m_messages.UnreadText();
     for (const std::string* part :
-         {&m_strTipOperator, &m_strTipNetwork, &m_strTipSignal, &unread}) {
+         {&m_strTipOperator, &m_strTipNetwork, &m_strTipSignal, &m_strTipAllowance, &unread}) {
         if (!part->empty()) {
             tip += "\n" + *part;
         }

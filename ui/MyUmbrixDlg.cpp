@@ -117,6 +117,10 @@ void CMyUmbrixDlg::OnMessage(const WindowMessage& message) {
         case WM_AFTER_START:
             OnAfterStart();
             break;
+        case WM_ALLOWANCE_READ:
+            m_allowance.OnReadingDone();
+            LookAtAllowance();
+            break;
         default:
             break;
     }
@@ -159,6 +163,7 @@ void CMyUmbrixDlg::OnInitDialog(bool background) {
 
     m_pTrayIcon = std::make_unique<CTrayIcon>(m_trayArea);
     m_pTrayIcon->AddIcon();
+    StartAllowance();
 
     OpenModem();
     if (!m_pModem && background) {
@@ -379,6 +384,9 @@ void CMyUmbrixDlg::OnCommand(int id) {
         case ID_TRAY_MESSAGES:
             m_view.ShowMessages(m_messages);
             break;
+        case ID_DATA_ALLOWANCE:
+            OnAllowanceSettings();
+            break;
         case ID_TRAY_ABOUT: {
             CModalScope scope(*this);
             m_view.ShowAbout();
@@ -391,10 +399,12 @@ void CMyUmbrixDlg::OnCommand(int id) {
             break;
         case ID_NOTIFY_CONNECTED:
         case ID_NOTIFY_DROPPED:
-        case ID_NOTIFY_MESSAGE: {
+        case ID_NOTIFY_MESSAGE:
+        case ID_NOTIFY_ALLOWANCE: {
             const char* kind = id == ID_NOTIFY_CONNECTED ? kValueNotifyConnected
                                : id == ID_NOTIFY_DROPPED ? kValueNotifyDropped
-                                                         : kValueNotifyMessage;
+                               : id == ID_NOTIFY_MESSAGE ? kValueNotifyMessage
+                                                         : kValueNotifyAllowance;
             AppProfile().WriteProfileString(kSectionConfig, kind,
                                             NotifyOn(kind) ? kNotifyOff : kNotifyOn);
             break;
@@ -414,6 +424,8 @@ bool CMyUmbrixDlg::IsCommandChecked(int id) {
             return NotifyOn(kValueNotifyDropped);
         case ID_NOTIFY_MESSAGE:
             return NotifyOn(kValueNotifyMessage);
+        case ID_NOTIFY_ALLOWANCE:
+            return NotifyOn(kValueNotifyAllowance);
         default:
             return false;
     }

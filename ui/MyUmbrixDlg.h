@@ -9,6 +9,7 @@
 #include "modem/DeviceList.h"
 #include "modem/EHSxModem.h"
 #include "stores/RunningConnection.h"
+#include "ui/AllowanceWatch.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/DesktopStart.h"
 #include "ui/MessageLoop.h"
@@ -84,6 +85,11 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     void AutoConnect();
     void ShowRasError(unsigned error);
     void SaveWorkingApn();
+    // The data allowance: its settings read again (at the start, after the settings dialog),
+    // and a look at its use, after which the window shows it, tells a level reached and hangs
+    // up at the limit if the user asked for that (ui/AllowanceCommands.cpp).
+    void StartAllowance();
+    AllowanceState LookAtAllowance();
 
     // The window's sizes at 96 pixels per inch, scaled with the screen.
     static constexpr int kWidth = 335;
@@ -179,6 +185,15 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     // The tray's tooltip, and its no-modem picture while there is no modem.
     void UpdateTray();
     void PostToSelf(unsigned message);
+    // Whether the data allowance stops a dial that the user did not ask for now; the status line
+    // then says why.
+    bool AllowanceStopsAutoDial();
+    // Connect while the allowance is used up: the user's answer to the question, kept for the
+    // period when it is yes.
+    bool ConnectAnyway();
+    // The settings dialog, again with what was typed until the fields are right or the user
+    // cancels; the settings take effect at once.
+    void OnAllowanceSettings();
 
     IUmbrixView& m_view;
     ITrayArea& m_trayArea;
@@ -229,4 +244,9 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     std::string m_strTipOperator;
     std::string m_strTipNetwork;
     std::string m_strTipSignal;
+    // The data allowance, its line as shown in the full form ("" while none is shown) and in
+    // the tooltip.
+    CAllowanceWatch m_allowance{[this] { PostToSelf(WM_ALLOWANCE_READ); }};
+    std::string m_strAllowanceLine;
+    std::string m_strTipAllowance;
 };

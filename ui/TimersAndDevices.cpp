@@ -46,6 +46,8 @@ void CMyUmbrixDlg::OnTimer(int id) {
         OnReconnectTimer();
     } else if (id == TIMER_TRAY_WAIT) {
         OnTrayWaitOver();
+    } else if (id == TIMER_ALLOWANCE) {
+        LookAtAllowance();
     }
 }
 

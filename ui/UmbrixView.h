@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/AllowanceEntry.h"
+
 // The main window as its behaviour (CMyUmbrixDlg) sees the toolkit: controls by their ids
 // (ui/ControlIds.h), the window's geometry and visibility, timers, modal boxes and dialogs.
 // A view only draws, forwards the user's actions and runs timers; every decision is the
@@ -92,6 +94,9 @@ class IUmbrixView {
     virtual std::optional<std::string> AskPin(std::optional<int> attemptsLeft, bool refused) = 0;
     // The PUK dialog (both masked): the PUK (8 digits) and a new PIN, or nothing on Cancel.
     virtual std::optional<PukEntry> AskPuk(std::optional<int> attemptsLeft) = 0;
+    // The data allowance's settings dialog, filled in as given: what the user typed on OK, or
+    // nothing on Cancel. The window checks it (CheckAllowanceEntry).
+    virtual std::optional<AllowanceEntry> AskAllowance(const AllowanceEntry& shown) = 0;
     virtual void ShowAbout() = 0;
     // The traffic history window (not modal; a second call brings it to the front).
     virtual void ShowHistory() = 0;

@@ -94,3 +94,42 @@ TEST(CliAllowance, PrintsThePeriodTheUseAndWhatIsLeft) {
     const Result refused = RunToEnd({"--allowance", "--connect"});
     EXPECT_EQ(refused.status, 2);
 }
+
+// While connected, the event stream says once when the warning level and once when the limit of
+// a small allowance is reached, the simulator's connection receiving 1 MB a second.
+TEST(CliAllowance, TheEventStreamSaysOnceWhenEachLevelIsReached) {
+    CTempFolder data;
+    ::setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+    CTestProfile profile;
+    AllowanceSettings settings;
+    settings.enabled = true;
+    settings.volumeBytes = 4 * kMB;
+    settings.warningPercent = 50;
+    SaveAllowance(profile.Profile(), settings);
+    const std::string scenario = (data.Path() / "rates.scn").string();
+    std::ofstream(scenario) << "rates 1048576 0\n";
+
+    const Result result = RunCliUntil({"--simulate=" + scenario, "--connect", "--events",
+                                       "--seconds=120", "--profile", profile.Name().toStdString()},
+                                      "ALLOWANCE_LIMIT");
+    const std::string& output = result.output;
+    const auto warning = output.find("\nALLOWANCE_WARNING ");
+    const auto limit = output.find("\nALLOWANCE_LIMIT ");
+    ASSERT_NE(limit, std::string::npos) << output;
+    ASSERT_LT(warning, limit) << output;
+    EXPECT_EQ(output.find("\nALLOWANCE_WARNING ", warning + 1), std::string::npos);
+    EXPECT_EQ(output.find("\nALLOWANCE_LIMIT ", limit + 1), std::string::npos);
+    std::uint64_t used = 0;
+    std::uint64_t volume = 0;
+    ASSERT_EQ(std::sscanf(output.c_str() + warning, "\nALLOWANCE_WARNING %llu %llu",
+                          reinterpret_cast<unsigned long long*>(&used),
+                          reinterpret_cast<unsigned long long*>(&volume)),
+              2);
+    EXPECT_GE(used, 2 * kMB);
+    EXPECT_LT(used, 4 * kMB);
+    EXPECT_EQ(volume, 4 * kMB);
+    ASSERT_EQ(std::sscanf(output.c_str() + limit, "\nALLOWANCE_LIMIT %llu",
+                          reinterpret_cast<unsigned long long*>(&used)),
+              1);
+    EXPECT_GE(used, 4 * kMB);
+}

@@ -11,11 +11,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 #include <fstream>
 
+#include "stores/AppProfile.h"
+#include "stores/DataAllowance.h"
 #include "stores/TrafficHistory.h"
 #include "tests/gui/GuiWait.h"
 #include "tests/support/FakeView.h"
@@ -568,7 +571,7 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     for (QAction* action : tray.actions()) {
         entries << Entry(action);
     }
-    EXPECT_EQ(entries, (QStringList{"Show", "History", "Messages", "-",
+    EXPECT_EQ(entries, (QStringList{"Show", "History", "Messages", "Data allowance...", "-",
                                     "[x] Start with the desktop", "Notifications >", "-", "Exit"}));
     // The check boxes act through the window, and show what it says afterwards.
     Find(tray, "Start with the desktop")->trigger();
@@ -580,8 +583,9 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     for (QAction* action : notifications->actions()) {
         kinds << Entry(action);
     }
-    EXPECT_EQ(kinds, (QStringList{"[x] When connected", "[x] When the connection drops",
-                                  "[x] When a message arrives"}));
+    EXPECT_EQ(kinds,
+              (QStringList{"[x] When connected", "[x] When the connection drops",
+                           "[x] When a message arrives", "[x] When the data allowance runs low"}));
     Find(*notifications, "When connected")->trigger();
     EXPECT_FALSE(window.dlg->IsCommandChecked(ID_NOTIFY_CONNECTED));
     EXPECT_FALSE(Find(*notifications, "When connected")->isChecked());
@@ -618,7 +622,7 @@ TEST(QtWindow, TheMenusReachTheAboutBoxTheHistoryAndExit) {
     ASSERT_TRUE(window.view.TimerRuns(TIMER_AUTOHIDE));
     rightClick("About Umbrix...");
     EXPECT_EQ(contextEntries,
-              (QStringList{"About Umbrix...", "History", "Messages", "-",
+              (QStringList{"About Umbrix...", "History", "Messages", "Data allowance...", "-",
                            "[ ] Start with the desktop", "Notifications >", "-", "Exit"}));
     // The About box keeps the window in view; the auto-hide goes on once it is closed.
     EXPECT_FALSE(autoHideRuns);
@@ -698,4 +702,82 @@ TEST(QtWindow, MessagesWindowListsNotifiesAndSendsUssd) {
     // the behaviour, goes with it.
     window.view.SetWindow(nullptr);
     EXPECT_EQ(window.view.Messages(), nullptr);
+}
+
+// "Data allowance..." in the tray's menu: the dialog with the settings kept; a wrong day is refused
+// with a box that names the field and the dialog comes again with what was typed; OK with right
+// fields keeps them, and the full form shows the line.
+TEST(QtWindow, TheDataAllowanceDialogKeepsRightSettings) {
+    CQtWindowOnSimulator window("");
+    window.Start();
+    window.qtTrayArea.SetWindow(window.dlg.get());
+    QStringList boxes;
+    CDialogDriver boxDriver("MessageBox", [&](QWidget* box) {
+        boxes << static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->accept();
+    });
+    QStringList volumes;
+    CDialogDriver dialogDriver("AllowanceDialog", [&](QWidget* dialog) {
+        auto* volume = dialog->findChild<QLineEdit*>("Volume");
+        auto* day = dialog->findChild<QLineEdit*>("StartDay");
+        volumes << volume->text();
+        if (volumes.size() == 1) {
+            EXPECT_FALSE(dialog->findChild<QCheckBox*>("Enabled")->isChecked());
+            EXPECT_TRUE(dialog->findChild<QRadioButton*>("Both")->isChecked());
+            EXPECT_EQ(dialog->findChild<QLineEdit*>("Warning")->text(), "90");
+            dialog->findChild<QCheckBox*>("Enabled")->setChecked(true);
+            QTest::keyClicks(volume, "1.5 GB");
+            day->setText("32");
+            QTest::mouseClick(dialog->findChild<QRadioButton*>("ReceivedOnly"), Qt::LeftButton);
+            dialog->findChild<QCheckBox*>("HangUp")->setChecked(true);
+        } else {
+            EXPECT_EQ(day->text(), "32");
+            EXPECT_TRUE(dialog->findChild<QRadioButton*>("ReceivedOnly")->isChecked());
+            day->setText("15");
+        }
+        auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    Find(window.qtTrayArea.Menu(), "Data allowance...")->trigger();
+    EXPECT_EQ(volumes, (QStringList{"", "1.5 GB"}));
+    EXPECT_EQ(boxes, QStringList{"First day of the period: type a day of the month from 1 to 31."});
+    const AllowanceSettings kept = LoadAllowance(AppProfile());
+    EXPECT_TRUE(kept.enabled);
+    EXPECT_EQ(kept.volumeBytes, 1536ull * 1024 * 1024);
+    EXPECT_EQ(kept.startDay, 15u);
+    EXPECT_TRUE(kept.receivedOnly);
+    EXPECT_TRUE(kept.hangUpAtLimit);
+    ASSERT_TRUE(window.WaitUntil([&] { return !window.Text(IDC_ALLOWANCE).isEmpty(); }));
+    EXPECT_TRUE(window.Text(IDC_ALLOWANCE).startsWith("Used: 0 MB of 1.5 GB (0 %), "));
+}
+
+// End to end on the simulator, its connection receiving 1 MB a second: a small allowance is
+// reached during the connection; the warning and the limit are told once each, and the program
+// hangs up by itself, leaving one History record.
+TEST(QtWindow, AtTheAllowancesLimitTheProgramHangsUpWithOneRecord) {
+    CQtWindowOnSimulator window("rates 1048576 0\n");
+    AllowanceSettings settings;
+    settings.enabled = true;
+    settings.volumeBytes = 4 * 1048576;
+    settings.warningPercent = 50;
+    settings.hangUpAtLimit = true;
+    SaveAllowance(AppProfile(), settings);
+    window.Start();
+    ASSERT_TRUE(window.WaitForApn());
+    ASSERT_TRUE(window.WaitUntil([&] { return !window.Text(IDC_ALLOWANCE).isEmpty(); }));
+    const std::size_t records = GetTrafficHistory().Records().size();
+    window.dlg->OnBnClickedConnect();
+    ASSERT_TRUE(
+        window.WaitUntil([&] { return window.dlg->m_nConnectState == CONNSTATE_CONNECTED; }));
+    ASSERT_TRUE(window.WaitUntil([&] { return window.dlg->m_nConnectState == CONNSTATE_IDLE; }));
+    ASSERT_EQ(GetTrafficHistory().Records().size(), records + 1);
+    EXPECT_GE(GetTrafficHistory().Records().back().dwReceived, settings.volumeBytes);
+    EXPECT_EQ(window.Text(IDC_STATUS), "Data allowance used up");
+    QStringList told;
+    for (const std::string& notification : window.desktop.notifications) {
+        if (notification.starts_with("Data allowance")) {
+            told << QString::fromStdString(notification.substr(0, notification.find(':')));
+        }
+    }
+    EXPECT_EQ(told, (QStringList{"Data allowance nearly used up", "Data allowance used up"}));
 }

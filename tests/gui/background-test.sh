@@ -8,7 +8,10 @@
 #   removes it. Plugged in, the stick is taken and Auto Start connects; disconnected and pulled
 #   out, the program waits again; plugged in again, it connects again; pulled out while
 #   connected, the drop is told. Each connection and the drop is told once, in order. The
-#   notifications' submenu switches a kind off in the settings; the menu's Exit ends it.
+#   notifications' submenu switches a kind off in the settings; the menu's Exit ends it. Started
+#   again with a small data allowance and the hang-up at its limit, on a stick whose connection
+#   receives 1 MB a second: the warning and the limit are told once each, and the program hangs
+#   up by itself, leaving one record.
 # Usage: background-test.sh PATH-TO-qp715-manager PATH-TO-els62-sim. Exits 77 (skipped) only when
 # tools are absent.
 set -euo pipefail
@@ -103,12 +106,12 @@ waiting || fail "the tray does not say that the modem is gone"
 echo "each connection and the drop are told once"
 
 [ "$(answer submenu Notifications)" = \
-    "submenu [x] When connected|[x] When the connection drops|[x] When a message arrives" ] ||
+    "submenu [x] When connected|[x] When the connection drops|[x] When a message arrives|[x] When the data allowance runs low" ] ||
     fail "the notifications' submenu is $(answer submenu Notifications)"
 answer click "Notifications/When connected" >/dev/null
 wait_until "the switch is kept in the settings" grep -qx "NOTIFYCONNECTED=NO" "$settings"
 [ "$(answer submenu Notifications)" = \
-    "submenu [ ] When connected|[x] When the connection drops|[x] When a message arrives" ] ||
+    "submenu [ ] When connected|[x] When the connection drops|[x] When a message arrives|[x] When the data allowance runs low" ] ||
     fail "the switch does not show: $(answer submenu Notifications)"
 echo "a kind of notification is switched off in the settings"
 
@@ -118,3 +121,29 @@ status=0
 wait "$first" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with $status"
 echo "the program ends"
+
+# A data allowance of 4 MB, warned at half, hung up at the limit; Auto Start connects.
+sed -i '/^\[CONFIG\]$/a ALLOWANCE=1\nALLOWANCEBYTES=4194304\nALLOWANCEWARNING=50\nALLOWANCEHANGUP=1' \
+    "$settings"
+records=$(grep -c . "$history")
+scenario="$XDG_RUNTIME_DIR/rates.scn"
+printf 'rates 1048576 0\n' >"$scenario"
+"$simulator" "$scenario" >/dev/null &
+stick=$!
+pids+=("$stick")
+"$manager" --background --simulate &
+second=$!
+pids+=("$second")
+answer >/dev/null  # its item registers
+records_are() { [ "$(grep -c . "$history")" -eq "$1" ]; }
+wait_until "the limit is reached and the connection hung up with its record" \
+    records_are $((records + 1))
+allowance_told() { told | grep '^Data allowance' | sed 's/:.*//'; }
+[ "$(allowance_told)" = $'Data allowance nearly used up\nData allowance used up' ] ||
+    fail "the allowance's notifications are: $(told)"
+running "$second" || fail "the program ended at the limit"
+echo "the warning and the limit are told once each, and the program hangs up at the limit"
+
+answer click Exit >/dev/null
+wait_until "the program ends" ended "$second"
+echo "the program ends again"

@@ -133,7 +133,7 @@ sni)
     echo "activation shows the window"
 
     menu=$(answer menu)
-    [ "$menu" = "menu Show|History|Messages|-|[ ] Start with the desktop|Notifications>|-|Exit" ] ||
+    [ "$menu" = "menu Show|History|Messages|Data allowance...|-|[ ] Start with the desktop|Notifications>|-|Exit" ] ||
         fail "the item's menu is $menu"
     answer click Exit >/dev/null
     ;;

@@ -105,6 +105,16 @@ class CFakeView : public IUmbrixView,
         pukAnswers.pop_front();
         return answer;
     }
+    std::optional<AllowanceEntry> AskAllowance(const AllowanceEntry& entry) override {
+        allowanceShown.push_back(entry);
+        Modal();
+        if (allowanceAnswers.empty()) {
+            return std::nullopt;
+        }
+        auto answer = allowanceAnswers.front();
+        allowanceAnswers.pop_front();
+        return answer;
+    }
     void ShowAbout() override {
         ++aboutShown;
         Modal();
@@ -171,6 +181,8 @@ class CFakeView : public IUmbrixView,
     std::vector<bool> pinRefused;
     std::deque<std::optional<PukEntry>> pukAnswers;
     std::vector<std::optional<int>> pukAsked;
+    std::deque<std::optional<AllowanceEntry>> allowanceAnswers;
+    std::vector<AllowanceEntry> allowanceShown;
     int aboutShown = 0;
     int historyShown = 0;
     CMessagesWindow* messagesWindow = nullptr;  // the last one asked to be shown

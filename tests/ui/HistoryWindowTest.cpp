@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "stores/TrafficHistory.h"
-#include "stores/UserFiles.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/Files.h"
 #include "tests/support/Times.h"
+#include "tests/support/UserHistory.h"
 #include "tests/support/WindowOnSimulator.h"
 #include "ui/ControlIds.h"
 #include "ui/HistoryWindow.h"
@@ -23,13 +22,7 @@ constexpr std::uint64_t kMegabyte = 1048576;
 class HistoryWindowTest : public ::testing::Test {
   protected:
     HistoryWindowTest() {
-#ifdef _WIN32
-        // The user's own folder: the test programs run one after the other there.
-        file = UserDataDirectory() / "History";
-#else
-        ::setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
-        file = UserDataDirectory() / "History";
-#endif
+        file = TestHistoryFile(folder);
         std::ofstream(file, std::ios::binary)
             << HistoryLine(LocalTime(2026, 12, 3, 10), LocalTime(2026, 12, 3, 12), 1 * kMegabyte,
                            kMegabyte / 2)

@@ -9,6 +9,7 @@
 
 #include "tests/win32/DesktopProbe.h"
 #include "ui/CodeEntryTexts.h"
+#include "ui/win32/AllowanceDialog.h"
 #include "ui/win32/CodeDialogs.h"
 #include "ui/win32/ResourceIds.h"
 
@@ -113,5 +114,35 @@ TEST(Win32CodeDialogs, ThePukDialogSaysWhatIsMissingUntilAllIsThere) {
         ::SendMessageW(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     });
     EXPECT_FALSE(RunPukDialog(::GetModuleHandleW(nullptr), nullptr, std::nullopt).has_value());
+    cancel.get();
+}
+
+// The data allowance's dialog (160) shows the settings it is given and hands back what the user
+// typed and chose on OK, unchecked (the window checks it); Cancel hands back nothing.
+TEST(Win32CodeDialogs, TheAllowanceDialogHandsBackWhatWasTyped) {
+    const AllowanceEntry shown{false, "10 GB", "15", true, "90", false};
+    const auto click = [](HWND dialog, int id) {
+        ::SendMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+    };
+    auto user = AsUser(L"" QP715_ALLOWANCE_TITLE, [&](HWND dialog, Seen& seen) {
+        seen.push_back(ControlText(dialog, IDC_ALLOWANCE_VOLUME));
+        seen.push_back(ControlText(dialog, IDC_ALLOWANCE_DAY));
+        seen.push_back(::IsDlgButtonChecked(dialog, IDC_ALLOWANCE_RECEIVED) ? "received" : "");
+        click(dialog, IDC_ALLOWANCE_ON);
+        ::SetDlgItemTextW(dialog, IDC_ALLOWANCE_VOLUME, L"");
+        Type(dialog, IDC_ALLOWANCE_VOLUME, "500 MB");
+        ::SetDlgItemTextW(dialog, IDC_ALLOWANCE_DAY, L"");
+        Type(dialog, IDC_ALLOWANCE_DAY, "32");
+        click(dialog, IDC_ALLOWANCE_BOTH);
+        click(dialog, IDC_ALLOWANCE_HANG_UP);
+        click(dialog, IDOK);
+    });
+    const auto typed = RunAllowanceDialog(::GetModuleHandleW(nullptr), nullptr, shown);
+    EXPECT_EQ(user.get(), (Seen{"10 GB", "15", "received"}));
+    EXPECT_EQ(typed, (AllowanceEntry{true, "500 MB", "32", false, "90", true}));
+
+    auto cancel =
+        AsUser(L"" QP715_ALLOWANCE_TITLE, [&](HWND dialog, Seen&) { click(dialog, IDCANCEL); });
+    EXPECT_EQ(RunAllowanceDialog(::GetModuleHandleW(nullptr), nullptr, shown), std::nullopt);
     cancel.get();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "stores/CalendarDay.h"
+#include "ui/AllowanceWatch.h"
 #include "ui/cli/JsonText.h"
 
 using json = nlohmann::ordered_json;
@@ -55,4 +56,24 @@ std::string JsonAllowance(const AllowanceReport& report,
                        {"percent", PercentUsed(report.used, settings.volumeBytes)}});
     }
     return object.dump(-1, ' ', true);
+}
+
+std::string AllowanceLevelLine(CliForm form, AllowanceLevel level, std::uint64_t used,
+                               const AllowanceSettings& settings,
+                               std::chrono::system_clock::time_point time) {
+    const bool limit = level == AllowanceLevel::Limit;
+    switch (form) {
+        case CliForm::Events:
+            return std::string(limit ? "ALLOWANCE_LIMIT " : "ALLOWANCE_WARNING ") +
+                   std::to_string(used) + " " + std::to_string(settings.volumeBytes);
+        case CliForm::Json:
+            return json{{"time", JsonTime(time)},
+                        {"event", "allowance"},
+                        {"level", limit ? "limit" : "warning"},
+                        {"used", used},
+                        {"volume", settings.volumeBytes}}
+                .dump(-1, ' ', true);
+        default:
+            return AllowanceNotice(level, used, settings);
+    }
 }

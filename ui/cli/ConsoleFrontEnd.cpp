@@ -51,6 +51,9 @@ int CConsoleFrontEnd::Run() {
         m_err << "qp715-cli: using the running els62-sim on " << m_services.RunningSimulatorPort()
               << "\n";
     }
+    if (!m_options.status && !m_options.messages && m_options.ussd.empty()) {
+        m_allowance.LoadSettings();
+    }
     if (const auto failure = OpenModem({})) {
         return Fail(*failure);
     }
@@ -164,6 +167,11 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
         m_err << "qp715-cli: " << UserNoticeText(static_cast<UserNotice>(message.code)) << "\n";
         return;
     }
+    if (message.message == WM_ALLOWANCE_READ) {
+        m_allowance.OnReadingDone();
+        PrintAllowanceLevel();
+        return;
+    }
     // Before the line: a connection's line comes when its journal is written.
     FollowTrafficRecord(message);
     m_report.Follow(message);
@@ -177,6 +185,9 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
     PrintEvent(message);
     if (dialFailed) {
         m_err << "qp715-cli: " << m_report.linkReason << "\n";
+    }
+    if (message.message == WM_MODEM_EVENT && message.code == MODEM_EVENT_STATISTICS) {
+        PrintAllowanceLevel();
     }
     if (message.message == WM_MODEM_EVENT) {
         OnModemEvent(message);
@@ -303,6 +314,15 @@ void CConsoleFrontEnd::OnDeviceChange(unsigned event, const std::string& port) {
     }
 }
 
+void CConsoleFrontEnd::PrintAllowanceLevel() {
+    const AllowanceState state = m_allowance.Look(DayNumberOf(Today()));
+    if (state.reached && !m_options.status && !m_options.messages && m_options.ussd.empty()) {
+        m_out << AllowanceLevelLine(m_options.form, *state.reached, state.used,
+                                    m_allowance.Settings(), std::chrono::system_clock::now())
+              << std::endl;
+    }
+}
+
 void CConsoleFrontEnd::FollowTrafficRecord(const WindowMessage& message) {
     if (message.message == WM_RASDIAL_EVENT) {
         if (message.code == RASCS_Connected && message.value == 0) {
@@ -320,4 +340,6 @@ void CConsoleFrontEnd::FollowTrafficRecord(const WindowMessage& message) {
             m_connection.SetSent(static_cast<std::uint64_t>(statistics.bytesSent));
         }
     }
+    // The running connection as the data allowance counts it; none once its record is written.
+    GetTrafficHistory().SetRunning(m_connection.SoFar(GetLocalTime()));
 }

@@ -6,6 +6,7 @@
 
 #include "modem/EHSxModem.h"
 #include "stores/RunningConnection.h"
+#include "ui/AllowanceWatch.h"
 #include "ui/MessageLoop.h"
 #include "ui/cli/CliOptions.h"
 #include "ui/cli/ModemReport.h"
@@ -50,6 +51,8 @@ class CConsoleFrontEnd {
     // up, its totals followed, written once when it ends, whichever way.
     void FollowTrafficRecord(const WindowMessage& message);
 
+    // The event stream's line for a level of the data allowance reached just now, if one was.
+    void PrintAllowanceLevel();
     // Starts the modem again with the PIN it asked for: the one given, else one typed on the
     // terminal.
     void ReopenWithPin();
@@ -71,4 +74,6 @@ class CConsoleFrontEnd {
     std::optional<std::vector<InboxMessage>> m_inbox;  // --messages: once read
     bool m_bUssdSent = false;
     bool m_bUssdEnded = false;
+    // The data allowance as the window follows it, for the event stream.
+    CAllowanceWatch m_allowance{[this] { m_loop.PostMessage({WM_ALLOWANCE_READ}); }};
 };

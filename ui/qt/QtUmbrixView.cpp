@@ -17,6 +17,7 @@
 #include "ui/DialogTemplate.h"
 #include "ui/MyUmbrixDlg.h"
 #include "ui/qt/AboutDlg.h"
+#include "ui/qt/AllowanceDlg.h"
 #include "ui/qt/CommandMenu.h"
 #include "ui/qt/CustomStatic.h"
 #include "ui/qt/Fonts.h"
@@ -390,6 +391,14 @@ std::optional<PukEntry> CQtUmbrixView::AskPuk(std::optional<int> attemptsLeft) {
         return std::nullopt;
     }
     return PukEntry{dialog.Puk().toStdString(), dialog.NewPin().toStdString()};
+}
+
+std::optional<AllowanceEntry> CQtUmbrixView::AskAllowance(const AllowanceEntry& shown) {
+    CAllowanceDlg dialog(shown, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.Entry();
 }
 
 void CQtUmbrixView::ShowAbout() {

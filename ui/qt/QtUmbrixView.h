@@ -64,6 +64,7 @@ class CQtUmbrixView : public QWidget, public IUmbrixView {
     bool AskYesNo(const std::string& text, const std::string& caption) override;
     std::optional<std::string> AskPin(std::optional<int> attemptsLeft, bool refused) override;
     std::optional<PukEntry> AskPuk(std::optional<int> attemptsLeft) override;
+    std::optional<AllowanceEntry> AskAllowance(const AllowanceEntry& shown) override;
     void ShowAbout() override;
     void ShowHistory() override;
     void ShowMessages(CMessagesWindow& window) override;

@@ -12,6 +12,7 @@
 #define IDD_PUK 155
 #define IDD_NOTICE 156
 #define IDD_MESSAGES 160
+#define IDD_ALLOWANCE 161
 // The tray icon's menu, the strings, the icons (128 the program's, 131 to 146 the tray's).
 #define IDR_TRAY_MENU 149
 #define IDS_ABOUTBOX 101
@@ -44,7 +45,6 @@
 #define IDC_PUK_PROBLEM 1081
 // Dialog 156.
 #define IDC_NOTICE_TEXT 1082
-
 // Dialog 160.
 #define IDC_MESSAGES_LIST 1090
 #define IDC_MESSAGES_TEXT 1091
@@ -56,6 +56,14 @@
 #define IDC_USSD_REPLY_LABEL 1097
 #define IDC_USSD_REPLY 1098
 #define IDC_USSD_REPLY_SEND 1099
+// Dialog 161.
+#define IDC_ALLOWANCE_ON 1101
+#define IDC_ALLOWANCE_VOLUME 1102
+#define IDC_ALLOWANCE_DAY 1103
+#define IDC_ALLOWANCE_BOTH 1104
+#define IDC_ALLOWANCE_RECEIVED 1105
+#define IDC_ALLOWANCE_WARNING 1106
+#define IDC_ALLOWANCE_HANG_UP 1107
 
 // The custom controls' window classes.
 #define QP715_CUSTOM_STATIC_CLASS "QP715CustomStatic"

@@ -6,6 +6,7 @@
 #include "ui/DialogTemplate.h"
 #include "ui/WindowPlace.h"
 #include "ui/win32/AboutBox.h"
+#include "ui/win32/AllowanceDialog.h"
 #include "ui/win32/CodeDialogs.h"
 #include "ui/win32/CommandMenu.h"
 #include "ui/win32/CustomStatic.h"
@@ -498,6 +499,10 @@ std::optional<std::string> CWin32UmbrixView::AskPin(std::optional<int> attemptsL
 
 std::optional<PukEntry> CWin32UmbrixView::AskPuk(std::optional<int> attemptsLeft) {
     return RunPukDialog(m_instance, m_dialog.Get(), attemptsLeft);
+}
+
+std::optional<AllowanceEntry> CWin32UmbrixView::AskAllowance(const AllowanceEntry& shown) {
+    return RunAllowanceDialog(m_instance, m_dialog.Get(), shown);
 }
 
 void CWin32UmbrixView::ShowAbout() {

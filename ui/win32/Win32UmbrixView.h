@@ -75,6 +75,7 @@ class CWin32UmbrixView : public IUmbrixView {
     bool AskYesNo(const std::string& text, const std::string& caption) override;
     std::optional<std::string> AskPin(std::optional<int> attemptsLeft, bool refused) override;
     std::optional<PukEntry> AskPuk(std::optional<int> attemptsLeft) override;
+    std::optional<AllowanceEntry> AskAllowance(const AllowanceEntry& shown) override;
     void ShowAbout() override;
     void ShowHistory() override;
     void ShowMessages(CMessagesWindow& window) override;
