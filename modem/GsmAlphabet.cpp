@@ -1,5 +1,6 @@
 #include "modem/GsmAlphabet.h"
 
+#include "base/Utf16.h"
 #include "base/Utf8.h"
 
 namespace {
@@ -89,4 +90,45 @@ std::string GsmToUtf8(const std::vector<std::uint8_t>& septets) {
         }
     }
     return text;
+}
+
+std::optional<std::vector<std::uint8_t>> HexOctets(std::string_view hex) {
+    if (hex.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        return -1;
+    };
+    std::vector<std::uint8_t> octets;
+    octets.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]);
+        const int low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        octets.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return octets;
+}
+
+std::optional<std::string> Ucs2ToUtf8(const std::uint8_t* octets, std::size_t count) {
+    if (count % 2 != 0) {
+        return std::nullopt;
+    }
+    std::u16string units;
+    units.reserve(count / 2);
+    for (std::size_t i = 0; i < count; i += 2) {
+        units.push_back(static_cast<char16_t>((octets[i] << 8u) | octets[i + 1]));
+    }
+    return Utf16ToUtf8(units);
 }

@@ -39,6 +39,7 @@ std::vector<InboxMessage> JoinSms(const std::vector<StoredSms>& stored, std::int
         const StoredSms* earliest = parts.front();
         const StoredSms* latest = parts.front();
         unsigned expected = 1;
+        std::size_t distinct = 0;
         for (const StoredSms* part : parts) {
             joined.indexes.push_back(part->index);
             joined.unread = joined.unread || part->unread;
@@ -46,6 +47,7 @@ std::vector<InboxMessage> JoinSms(const std::vector<StoredSms>& stored, std::int
             if (number < expected) {
                 continue;  // the same part stored twice: deleted with the rest, shown once
             }
+            ++distinct;
             if (number > expected) {
                 joined.text += "\u2026";
             }
@@ -62,11 +64,6 @@ std::vector<InboxMessage> JoinSms(const std::vector<StoredSms>& stored, std::int
         const unsigned count = std::get<2>(key);
         if (expected <= count) {
             joined.text += "\u2026";
-        }
-        std::size_t distinct = 0;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            distinct +=
-                i == 0 || parts[i]->message.part->number != parts[i - 1]->message.part->number;
         }
         joined.time = earliest->message.time;
         if (distinct < count) {

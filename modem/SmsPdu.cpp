@@ -3,7 +3,6 @@
 #include <chrono>
 #include <vector>
 
-#include "base/Utf16.h"
 #include "base/Utf8.h"
 #include "modem/GsmAlphabet.h"
 
@@ -37,35 +36,6 @@ class COctets {
     std::vector<std::uint8_t> m_octets;
     std::size_t m_at = 0;
 };
-
-std::optional<std::vector<std::uint8_t>> FromHex(std::string_view hex) {
-    if (hex.size() % 2 != 0) {
-        return std::nullopt;
-    }
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        return -1;
-    };
-    std::vector<std::uint8_t> octets;
-    octets.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = digit(hex[i]);
-        const int low = digit(hex[i + 1]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        octets.push_back(static_cast<std::uint8_t>(high * 16 + low));
-    }
-    return octets;
-}
 
 // The originating address: its length counts useful semi-octets.
 std::optional<std::string> ReadAddress(COctets& pdu) {
@@ -197,7 +167,7 @@ std::int64_t SmsTime::UtcSeconds() const {
 }
 
 std::optional<SmsMessage> DecodeSmsDeliver(std::string_view hex) {
-    const auto octets = FromHex(hex);
+    const auto octets = HexOctets(hex);
     if (!octets) {
         return std::nullopt;
     }
@@ -258,14 +228,11 @@ std::optional<SmsMessage> DecodeSmsDeliver(std::string_view hex) {
             break;
         }
         case Alphabet::Ucs2: {
-            if ((data.size() - headerOctets) % 2 != 0) {
+            auto text = Ucs2ToUtf8(data.data() + headerOctets, data.size() - headerOctets);
+            if (!text) {
                 return std::nullopt;
             }
-            std::u16string units;
-            for (std::size_t i = headerOctets; i < data.size(); i += 2) {
-                units.push_back(static_cast<char16_t>((data[i] << 8u) | data[i + 1]));
-            }
-            message.text = Utf16ToUtf8(units);
+            message.text = std::move(*text);
             break;
         }
         case Alphabet::Data8:

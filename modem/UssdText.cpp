@@ -3,7 +3,6 @@
 #include <cctype>
 #include <vector>
 
-#include "base/Utf16.h"
 #include "base/Utf8.h"
 #include "modem/GsmAlphabet.h"
 
@@ -22,14 +21,11 @@ std::optional<Alphabet> AlphabetOf(int scheme) {
     if (scheme == 0x11) {
         return Alphabet::Ucs2;  // UCS-2 with the language before the text
     }
-    if (group >= 0x04 && group <= 0x07) {
+    // Groups 4 to 7 and 9 name the alphabet in the same bits (9's never say compressed).
+    if ((group >= 0x04 && group <= 0x07) || group == 0x09) {
         if (scheme & 0x20) {
             return std::nullopt;  // compressed
         }
-        const int alphabet = (scheme >> 2) & 0x03;
-        return alphabet == 1 ? Alphabet::Data8 : alphabet == 2 ? Alphabet::Ucs2 : Alphabet::Gsm7;
-    }
-    if (group == 0x09) {
         const int alphabet = (scheme >> 2) & 0x03;
         return alphabet == 1 ? Alphabet::Data8 : alphabet == 2 ? Alphabet::Ucs2 : Alphabet::Gsm7;
     }
@@ -39,33 +35,12 @@ std::optional<Alphabet> AlphabetOf(int scheme) {
     return Alphabet::Gsm7;
 }
 
-std::optional<std::vector<std::uint8_t>> FromHex(std::string_view hex) {
-    if (hex.size() % 2 != 0) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> octets;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const auto high = static_cast<unsigned char>(hex[i]);
-        const auto low = static_cast<unsigned char>(hex[i + 1]);
-        if (!std::isxdigit(high) || !std::isxdigit(low)) {
-            return std::nullopt;
-        }
-        octets.push_back(
-            static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    }
-    return octets;
-}
-
 std::optional<std::string> Ucs2Text(std::string_view hex) {
-    const auto octets = FromHex(hex);
-    if (!octets || octets->size() % 2 != 0) {
+    const auto octets = HexOctets(hex);
+    if (!octets) {
         return std::nullopt;
     }
-    std::u16string units;
-    for (std::size_t i = 0; i < octets->size(); i += 2) {
-        units.push_back(static_cast<char16_t>(((*octets)[i] << 8u) | (*octets)[i + 1]));
-    }
-    return Utf16ToUtf8(units);
+    return Ucs2ToUtf8(octets->data(), octets->size());
 }
 
 std::optional<std::string> Gsm7Text(std::string_view text, UssdTextForm form) {
@@ -83,7 +58,7 @@ std::optional<std::string> Gsm7Text(std::string_view text, UssdTextForm form) {
             return GsmToUtf8(septets);
         }
         case UssdTextForm::PackedHex: {
-            const auto octets = FromHex(text);
+            const auto octets = HexOctets(text);
             if (!octets) {
                 return std::nullopt;
             }
@@ -161,7 +136,7 @@ std::optional<UssdAnswer> ParseUssdAnswer(std::string_view line, UssdTextForm fo
             answer.text = Ucs2Text(text);
             break;
         case Alphabet::Data8: {
-            const auto octets = FromHex(text);
+            const auto octets = HexOctets(text);
             if (octets) {
                 answer.text = AsUtf8(std::string(octets->begin(), octets->end()));
             }
