@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::uint64_t kMegabyte = 1024 * 1024;
-constexpr std::uint64_t kGigabyte = 1024 * kMegabyte;
 // A volume beyond this (8 PiB) is no allowance anyone sells.
 constexpr std::uint64_t kMostVolume = std::uint64_t{1} << 53;
 
@@ -128,7 +126,7 @@ std::optional<std::uint64_t> ParseVolume(std::string_view text) {
         return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
     };
     for (; digit(at); ++at) {
-        if (whole > kMostVolume / kMegabyte) {
+        if (whole > kMostVolume / kVolumeMegabyte) {
             return std::nullopt;
         }
         whole = whole * 10 + static_cast<std::uint64_t>(text[at] - '0');
@@ -153,7 +151,7 @@ std::optional<std::uint64_t> ParseVolume(std::string_view text) {
     for (char& c : unit) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    const std::uint64_t size = unit == "MB" ? kMegabyte : unit == "GB" ? kGigabyte : 0;
+    const std::uint64_t size = unit == "MB" ? kVolumeMegabyte : unit == "GB" ? kVolumeGigabyte : 0;
     if (size == 0 || whole > kMostVolume / size) {
         return std::nullopt;
     }
@@ -165,10 +163,10 @@ std::optional<std::uint64_t> ParseVolume(std::string_view text) {
 }
 
 std::string VolumeText(std::uint64_t bytes) {
-    if (bytes >= kGigabyte) {
-        return Amount(static_cast<double>(bytes) / kGigabyte) + " GB";
+    if (bytes >= kVolumeGigabyte) {
+        return Amount(static_cast<double>(bytes) / kVolumeGigabyte) + " GB";
     }
-    return Amount(static_cast<double>(bytes) / kMegabyte) + " MB";
+    return Amount(static_cast<double>(bytes) / kVolumeMegabyte) + " MB";
 }
 
 unsigned PercentUsed(std::uint64_t used, std::uint64_t volume) {

@@ -8,6 +8,10 @@
 class CTrafficIndex;
 class IProfile;
 
+// The units a volume is typed and shown in, as the History shows them.
+inline constexpr std::uint64_t kVolumeMegabyte = 1024 * 1024;
+inline constexpr std::uint64_t kVolumeGigabyte = 1024 * kVolumeMegabyte;
+
 // The user's data allowance per billing period: what the operator lets them use each month
 // before the line slows down or costs more.
 struct AllowanceSettings {

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr std::uint64_t kMegabyte = 1024 * 1024;
-constexpr std::uint64_t kGigabyte = 1024 * kMegabyte;
-
 // A whole number from first to last as typed (blanks around it allowed), else nothing.
 std::optional<unsigned> NumberIn(std::string_view text, unsigned first, unsigned last) {
     while (!text.empty() && text.front() == ' ') {
@@ -32,10 +29,10 @@ AllowanceEntry EntryOf(const AllowanceSettings& settings) {
     const std::uint64_t bytes = settings.volumeBytes;
     if (bytes == 0) {
         entry.volume.clear();
-    } else if (bytes % kGigabyte == 0) {
-        entry.volume = std::to_string(bytes / kGigabyte) + " GB";
-    } else if (bytes % kMegabyte == 0) {
-        entry.volume = std::to_string(bytes / kMegabyte) + " MB";
+    } else if (bytes % kVolumeGigabyte == 0) {
+        entry.volume = std::to_string(bytes / kVolumeGigabyte) + " GB";
+    } else if (bytes % kVolumeMegabyte == 0) {
+        entry.volume = std::to_string(bytes / kVolumeMegabyte) + " MB";
     } else {
         entry.volume = VolumeText(bytes);
     }

@@ -127,8 +127,7 @@ std::vector<InboxMessage> CMessagesWindow::OnInbox(std::vector<InboxMessage> inb
     }
     m_bFirstReading = false;
     m_inbox = std::move(inbox);
-    if (m_chosen && std::none_of(m_inbox.begin(), m_inbox.end(),
-                                 [&](const InboxMessage& m) { return KeyOf(m) == *m_chosen; })) {
+    if (m_chosen && Chosen() == m_inbox.end()) {
         m_chosen.reset();  // deleted
     }
     if (m_view != nullptr) {
@@ -200,8 +199,7 @@ void CMessagesWindow::OnChoose(std::size_t row) {
 
 void CMessagesWindow::OnDelete() {
     CEHSxModem* modem = m_modem();
-    const auto chosen = std::find_if(m_inbox.begin(), m_inbox.end(),
-                                     [&](const InboxMessage& m) { return KeyOf(m) == m_chosen; });
+    const auto chosen = Chosen();
     if (modem == nullptr || chosen == m_inbox.end()) {
         return;
     }
@@ -296,8 +294,7 @@ void CMessagesWindow::ShowChosen() {
     if (m_view == nullptr) {
         return;
     }
-    const auto chosen = std::find_if(m_inbox.begin(), m_inbox.end(),
-                                     [&](const InboxMessage& m) { return KeyOf(m) == m_chosen; });
+    const auto chosen = Chosen();
     std::string text;
     if (chosen != m_inbox.end()) {
         text = Shown(chosen->text);
@@ -318,4 +315,9 @@ void CMessagesWindow::ShowUssd() {
     m_view->ShowUssdAnswer(m_answer);
     m_view->ShowReplyField(m_ussd == Ussd::Question);
     m_view->EnableSend(m_ussd != Ussd::Waiting);
+}
+
+std::vector<InboxMessage>::const_iterator CMessagesWindow::Chosen() const {
+    return std::find_if(m_inbox.begin(), m_inbox.end(),
+                        [&](const InboxMessage& m) { return KeyOf(m) == m_chosen; });
 }

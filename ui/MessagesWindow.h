@@ -90,6 +90,8 @@ class CMessagesWindow {
   private:
     using Key = std::pair<std::string, std::int64_t>;  // sender, time (UTC)
     static Key KeyOf(const InboxMessage& message);
+    // The chosen message in the inbox; its end when none is chosen or it is gone.
+    std::vector<InboxMessage>::const_iterator Chosen() const;
     enum class Ussd { Idle, Waiting, Question };
 
     void ShowList();

@@ -3,6 +3,8 @@
 
 #include "ui/MyUmbrixDlg.h"
 
+#include <utility>
+
 #include "dialup/DialUp.h"
 #include "modem/ModemFinder.h"
 #include "stores/AppProfile.h"
@@ -15,6 +17,24 @@
 #include "ui/WindowPlace.h"
 
 namespace {
+
+// The menus' check boxes of the desktop's notifications, each with the setting of its kind.
+constexpr std::pair<int, const char*> kNotifyKinds[] = {
+    {ID_NOTIFY_CONNECTED, kValueNotifyConnected},
+    {ID_NOTIFY_DROPPED, kValueNotifyDropped},
+    {ID_NOTIFY_MESSAGE, kValueNotifyMessage},
+    {ID_NOTIFY_ALLOWANCE, kValueNotifyAllowance},
+};
+
+// The setting of the notification kind the menu command switches; null for other commands.
+const char* NotifyKindOf(int id) {
+    for (const auto& [command, kind] : kNotifyKinds) {
+        if (command == id) {
+            return kind;
+        }
+    }
+    return nullptr;
+}
 
 constexpr std::uint32_t kGreen = 0x008000;
 
@@ -188,8 +208,7 @@ void CMyUmbrixDlg::OnInitDialog(bool background) {
         m_pModem->WatchConnection();
         OnConnectionFoundAgain(*totals);
     }
-    m_bAutoConnectPending =
-        AppProfile().GetProfileString(kSectionConfig, kValueAutoConnect) == kAutoConnectOn;
+    m_bAutoConnectPending = AutoStartStored();
     m_view.SetChecked(IDC_AUTO_START, m_bAutoConnectPending);
     PostToSelf(WM_AFTER_START);
 }
@@ -207,8 +226,7 @@ bool CMyUmbrixDlg::CheckPortFree() {
 
 void CMyUmbrixDlg::WaitForModem() {
     // The arrival of a modem takes it as a start would (OnDeviceChange); Auto Start is read then.
-    m_view.SetChecked(IDC_AUTO_START, AppProfile().GetProfileString(
-                                          kSectionConfig, kValueAutoConnect) == kAutoConnectOn);
+    m_view.SetChecked(IDC_AUTO_START, AutoStartStored());
     SetStatus("No modem");
 }
 
@@ -397,38 +415,25 @@ void CMyUmbrixDlg::OnCommand(int id) {
                 MessageBox(*problem, "Error");
             }
             break;
-        case ID_NOTIFY_CONNECTED:
-        case ID_NOTIFY_DROPPED:
-        case ID_NOTIFY_MESSAGE:
-        case ID_NOTIFY_ALLOWANCE: {
-            const char* kind = id == ID_NOTIFY_CONNECTED ? kValueNotifyConnected
-                               : id == ID_NOTIFY_DROPPED ? kValueNotifyDropped
-                               : id == ID_NOTIFY_MESSAGE ? kValueNotifyMessage
-                                                         : kValueNotifyAllowance;
-            AppProfile().WriteProfileString(kSectionConfig, kind,
-                                            NotifyOn(kind) ? kNotifyOff : kNotifyOn);
-            break;
-        }
         default:
+            if (const char* kind = NotifyKindOf(id)) {
+                AppProfile().WriteProfileString(kSectionConfig, kind,
+                                                NotifyOn(kind) ? kNotifyOff : kNotifyOn);
+            }
             break;
     }
 }
 
 bool CMyUmbrixDlg::IsCommandChecked(int id) {
-    switch (id) {
-        case ID_START_WITH_DESKTOP:
-            return m_desktopStart.IsOn();
-        case ID_NOTIFY_CONNECTED:
-            return NotifyOn(kValueNotifyConnected);
-        case ID_NOTIFY_DROPPED:
-            return NotifyOn(kValueNotifyDropped);
-        case ID_NOTIFY_MESSAGE:
-            return NotifyOn(kValueNotifyMessage);
-        case ID_NOTIFY_ALLOWANCE:
-            return NotifyOn(kValueNotifyAllowance);
-        default:
-            return false;
+    if (id == ID_START_WITH_DESKTOP) {
+        return m_desktopStart.IsOn();
     }
+    const char* kind = NotifyKindOf(id);
+    return kind != nullptr && NotifyOn(kind);
+}
+
+bool CMyUmbrixDlg::AutoStartStored() {
+    return AppProfile().GetProfileString(kSectionConfig, kValueAutoConnect) == kAutoConnectOn;
 }
 
 bool CMyUmbrixDlg::NotifyOn(const char* kind) {

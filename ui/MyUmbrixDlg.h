@@ -142,6 +142,8 @@ class CMyUmbrixDlg : public IUmbrixWindow {
     // A desktop notification of the kind (kValueNotify...) unless the user switched it off.
     void Notify(const char* kind, const std::string& summary, const std::string& body = {});
     bool NotifyOn(const char* kind);
+    // The "Auto Start" box as the settings keep it.
+    static bool AutoStartStored();
     // A connection that was up has ended without the user asking: told once, whatever retries
     // follow.
     void TellDropped();

@@ -125,8 +125,7 @@ void CMyUmbrixDlg::OnDeviceChange(unsigned event, const std::string& port) {
                 m_view.ShowWindow(true);  // nothing else would bring it into view
             }
             ShowDisconnected();
-            m_bAutoConnectPending =
-                AppProfile().GetProfileString(kSectionConfig, kValueAutoConnect) == kAutoConnectOn;
+            m_bAutoConnectPending = AutoStartStored();
             m_view.SetChecked(IDC_AUTO_START, m_bAutoConnectPending);
         }
         RestartReconnectTimer();

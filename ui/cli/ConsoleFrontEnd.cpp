@@ -51,7 +51,7 @@ int CConsoleFrontEnd::Run() {
         m_err << "qp715-cli: using the running els62-sim on " << m_services.RunningSimulatorPort()
               << "\n";
     }
-    if (!m_options.status && !m_options.messages && m_options.ussd.empty()) {
+    if (FollowsEvents()) {
         m_allowance.LoadSettings();
     }
     if (const auto failure = OpenModem({})) {
@@ -200,7 +200,7 @@ void CConsoleFrontEnd::OnMessage(const WindowMessage& message) {
 }
 
 void CConsoleFrontEnd::PrintEvent(const WindowMessage& message) {
-    if (m_options.status || m_options.messages || !m_options.ussd.empty()) {
+    if (!FollowsEvents()) {
         return;  // the report, the messages or the answer come on their own
     }
     std::optional<std::string> line;
@@ -316,7 +316,7 @@ void CConsoleFrontEnd::OnDeviceChange(unsigned event, const std::string& port) {
 
 void CConsoleFrontEnd::PrintAllowanceLevel() {
     const AllowanceState state = m_allowance.Look(DayNumberOf(Today()));
-    if (state.reached && !m_options.status && !m_options.messages && m_options.ussd.empty()) {
+    if (state.reached && FollowsEvents()) {
         m_out << AllowanceLevelLine(m_options.form, *state.reached, state.used,
                                     m_allowance.Settings(), std::chrono::system_clock::now())
               << std::endl;

@@ -29,6 +29,11 @@ class CConsoleFrontEnd {
     void Interrupt();
 
   private:
+    // The run follows the modem's events as lines; --status, --messages and --ussd print their
+    // own report instead.
+    bool FollowsEvents() const {
+        return !m_options.status && !m_options.messages && m_options.ussd.empty();
+    }
     // Finds (or takes the given port) and starts a new modem object; the reason for the user
     // when there is none or its port cannot be opened.
     std::optional<std::string> OpenModem(const std::string& pin);

@@ -153,7 +153,7 @@ void CQtUmbrixView::AttachLoop(CMessageLoop& loop) {
 
 void CQtUmbrixView::SetWindow(IUmbrixWindow* window) {
     m_window = window;
-    if (!window && m_messages) {
+    if (!window) {
         delete m_messages;  // its behaviour is the window's, which goes
     }
     if (m_loop && window) {
@@ -453,9 +453,7 @@ void CQtUmbrixView::EndDialog() {
     if (m_history) {
         m_history->close();
     }
-    if (m_messages) {
-        delete m_messages;  // detached from the behaviour before the window goes
-    }
+    delete m_messages;  // detached from the behaviour before the window goes
     // A box or dialog still open (the window was ended from outside while it waited for the
     // user) goes with the window, so that the handler that opened it returns.
     for (QDialog* dialog : findChildren<QDialog*>()) {
