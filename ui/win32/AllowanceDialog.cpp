@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/win32/WideText.h"
+#include "ui/win32/DialogWindows.h"
 #include "ui/win32/ResourceIds.h"
 
 namespace {
@@ -11,14 +12,6 @@ struct AllowanceDialog {
     AllowanceEntry entry;
     bool taken = false;
 };
-
-std::string FieldText(HWND dialog, int id) {
-    const HWND edit = ::GetDlgItem(dialog, id);
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(edit)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-    return Narrow(text);
-}
 
 bool Checked(HWND dialog, int id) {
     return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED;
@@ -46,10 +39,12 @@ INT_PTR CALLBACK AllowanceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     const int id = LOWORD(wParam);
     if (id == IDOK) {
         auto* state = reinterpret_cast<AllowanceDialog*>(::GetWindowLongPtrW(dialog, DWLP_USER));
-        state->entry = {
-            Checked(dialog, IDC_ALLOWANCE_ON),        FieldText(dialog, IDC_ALLOWANCE_VOLUME),
-            FieldText(dialog, IDC_ALLOWANCE_DAY),     Checked(dialog, IDC_ALLOWANCE_RECEIVED),
-            FieldText(dialog, IDC_ALLOWANCE_WARNING), Checked(dialog, IDC_ALLOWANCE_HANG_UP)};
+        state->entry = {Checked(dialog, IDC_ALLOWANCE_ON),
+                        DialogItemText(dialog, IDC_ALLOWANCE_VOLUME),
+                        DialogItemText(dialog, IDC_ALLOWANCE_DAY),
+                        Checked(dialog, IDC_ALLOWANCE_RECEIVED),
+                        DialogItemText(dialog, IDC_ALLOWANCE_WARNING),
+                        Checked(dialog, IDC_ALLOWANCE_HANG_UP)};
         state->taken = true;
         ::EndDialog(dialog, IDOK);
         return TRUE;

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include "base/win32/WideText.h"
+#include "ui/win32/DialogWindows.h"
 #include "ui/win32/PaintedControls.h"
 #include "ui/win32/ProgramIcon.h"
 #include "ui/win32/ResourceIds.h"
@@ -239,15 +240,11 @@ void CWin32HistoryWnd::OnInitDialog(HWND dialog) {
 }
 
 void CWin32HistoryWnd::BringToFront() {
-    ::ShowWindow(m_dialog.Get(), SW_SHOW);
-    if (::IsIconic(m_dialog.Get())) {
-        ::ShowWindow(m_dialog.Get(), SW_RESTORE);
-    }
-    ::SetForegroundWindow(m_dialog.Get());
+    BringDialogToFront(m_dialog.Get());
 }
 
 bool CWin32HistoryWnd::IsDialogKey(MSG& message) {
-    return ::IsWindowVisible(m_dialog.Get()) && ::IsDialogMessageW(m_dialog.Get(), &message);
+    return IsDialogKeyOf(m_dialog.Get(), message);
 }
 
 void CWin32HistoryWnd::Hide() {

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "base/win32/WideText.h"
+#include "ui/win32/DialogWindows.h"
 #include "ui/win32/ProgramIcon.h"
 #include "ui/win32/ResourceIds.h"
 
@@ -79,15 +80,11 @@ void CWin32MessagesWnd::BringToFront() {
         m_bAttached = true;
         m_window.Attach(*this);
     }
-    ::ShowWindow(m_dialog.Get(), SW_SHOW);
-    if (::IsIconic(m_dialog.Get())) {
-        ::ShowWindow(m_dialog.Get(), SW_RESTORE);
-    }
-    ::SetForegroundWindow(m_dialog.Get());
+    BringDialogToFront(m_dialog.Get());
 }
 
 bool CWin32MessagesWnd::IsDialogKey(MSG& message) {
-    return ::IsWindowVisible(m_dialog.Get()) && ::IsDialogMessageW(m_dialog.Get(), &message);
+    return IsDialogKeyOf(m_dialog.Get(), message);
 }
 
 void CWin32MessagesWnd::Close() {
@@ -98,24 +95,16 @@ void CWin32MessagesWnd::Close() {
     }
 }
 
-std::string CWin32MessagesWnd::Text(int id) const {
-    const HWND control = ::GetDlgItem(m_dialog.Get(), id);
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return Narrow(text);
-}
-
 void CWin32MessagesWnd::OnSend() {
     // Enter in the reply field answers the network; elsewhere it sends the code.
     const HWND focus = ::GetFocus();
     if (focus == ::GetDlgItem(m_dialog.Get(), IDC_USSD_REPLY) ||
         focus == ::GetDlgItem(m_dialog.Get(), IDC_USSD_REPLY_SEND)) {
-        const std::string reply = Text(IDC_USSD_REPLY);
+        const std::string reply = DialogItemText(m_dialog.Get(), IDC_USSD_REPLY);
         ::SetDlgItemTextW(m_dialog.Get(), IDC_USSD_REPLY, L"");
         m_window.OnReply(reply);
     } else {
-        m_window.OnSend(Text(IDC_USSD_CODE));
+        m_window.OnSend(DialogItemText(m_dialog.Get(), IDC_USSD_CODE));
     }
 }
 
@@ -213,7 +202,7 @@ void CWin32MessagesWnd::EnableDelete(bool enabled) {
 
 void CWin32MessagesWnd::ShowUssdCodes(const std::vector<std::string>& codes) {
     const HWND combo = ::GetDlgItem(m_dialog.Get(), IDC_USSD_CODE);
-    const std::wstring typed = Wide(Text(IDC_USSD_CODE));
+    const std::wstring typed = Wide(DialogItemText(m_dialog.Get(), IDC_USSD_CODE));
     ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
     for (const std::string& code : codes) {
         ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(code).c_str()));

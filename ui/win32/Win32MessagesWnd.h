@@ -40,7 +40,6 @@ class CWin32MessagesWnd : public IMessagesView {
     bool OnNotify(const NMHDR& header);
     void OnSend();
     void Close();
-    std::string Text(int id) const;
 
     HINSTANCE m_instance;
     CMessagesWindow& m_window;

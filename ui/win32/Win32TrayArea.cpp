@@ -51,6 +51,10 @@ void CWin32TrayArea::Add(int iconId) {
     m_picture = iconId;
     m_nid.hIcon = SmallIcon(m_instance, iconId);
     m_bWanted = true;
+    TryShow();
+}
+
+void CWin32TrayArea::TryShow() {
     m_bShown = false;
     m_nRetriesLeft = kRetries;
     if (!Show()) {
@@ -120,11 +124,7 @@ bool CWin32TrayArea::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // Explorer started again, or for the first time since the program: its notification
         // area is empty.
         if (m_bWanted) {
-            m_bShown = false;
-            m_nRetriesLeft = kRetries;
-            if (!Show()) {
-                ::SetTimer(m_nid.hWnd, kRetryTimer, kRetryPeriodMs, nullptr);
-            }
+            TryShow();
         } else if (m_window) {
             m_window->OnTrayAreaAppeared();
         }

@@ -54,6 +54,8 @@ class CWin32TrayArea : public ITrayArea, public IDesktopNotifier {
   private:
     // Hands the icon to the shell; true once the shell shows it. Otherwise the timer tries again.
     bool Show();
+    // Shows the icon, or starts the timer's tries when the shell refuses it.
+    void TryShow();
     void OnTrayNotify(WPARAM wParam, LPARAM lParam);
     void ShowMenu(POINT at);
 

@@ -10,6 +10,7 @@
 #include "ui/win32/CodeDialogs.h"
 #include "ui/win32/CommandMenu.h"
 #include "ui/win32/CustomStatic.h"
+#include "ui/win32/DialogWindows.h"
 #include "ui/win32/NoticeBox.h"
 #include "ui/win32/ProgramIcon.h"
 #include "ui/win32/ResourceIds.h"
@@ -18,13 +19,6 @@
 #include "ui/win32/Win32TrayArea.h"
 
 namespace {
-
-std::wstring WindowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 POINT PointOf(LPARAM lParam) {
     return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
