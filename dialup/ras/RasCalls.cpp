@@ -161,6 +161,18 @@ std::uintptr_t FindConnection(const std::string& entryName) {
     return 0;
 }
 
+bool HasModem(const std::string& deviceName) {
+    const std::wstring name = Wide(deviceName);
+    const auto devices = RasList<RASDEVINFOW>(::RasEnumDevicesW);
+    for (const RASDEVINFOW& device : devices.value_or(std::vector<RASDEVINFOW>{})) {
+        if (std::wcscmp(device.szDeviceType, RASDT_Modem) == 0 &&
+            std::wcsncmp(device.szDeviceName, name.c_str(), RAS_MaxDeviceName + 1) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 unsigned GetConnectionStatistics(std::uintptr_t handle, std::uint32_t* sent,
                                  std::uint32_t* received, std::uint32_t* durationMs) {
     RAS_STATS stats{};

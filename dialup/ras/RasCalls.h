@@ -26,6 +26,9 @@ unsigned HangUp(std::uintptr_t handle);
 unsigned GetConnectStatus(std::uintptr_t handle, unsigned* state);
 // The first connection RasEnumConnectionsW lists for the entry; 0 when there is none.
 std::uintptr_t FindConnection(const std::string& entryName);
+// Whether RasEnumDevicesW lists a modem of this name: the device a phone-book entry names must
+// be one of them, by the exact name RAS knows it by.
+bool HasModem(const std::string& deviceName);
 // RAS's 32-bit counters and the duration in milliseconds.
 unsigned GetConnectionStatistics(std::uintptr_t handle, std::uint32_t* sent,
                                  std::uint32_t* received, std::uint32_t* durationMs);

@@ -1,7 +1,6 @@
 #include "dialup/ras/WinRas.h"
 
 #include "dialup/ras/RasCalls.h"
-#include "dialup/ras/RasDevices.h"
 
 unsigned CWinRas::SetEntryProperties(const std::string& entryName, const RasEntry& entry) {
     return rascalls::SetEntryProperties(entryName, entry);
