@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,38 @@ std::string UniqueProfile() {
     return TestScopedName("qp715-messages") + "-" + std::to_string(counter++);
 }
 
-// Local time two hours east of UTC, all year round, for the list's times.
-void UseZoneTwoHoursEast() {
+// Local time two hours east of UTC, all year round, for the list's times; the zone before
+// comes back when the test ends, so that the tests after it keep theirs.
+class CZoneTwoHoursEast {
+  public:
+    CZoneTwoHoursEast() {
+        if (const char* zone = std::getenv("TZ")) {
+            m_before = zone;
+        }
+        Set("XYZ-2");
+    }
+    ~CZoneTwoHoursEast() { Set(m_before); }
+    CZoneTwoHoursEast(const CZoneTwoHoursEast&) = delete;
+    CZoneTwoHoursEast& operator=(const CZoneTwoHoursEast&) = delete;
+
+  private:
+    // An empty zone: none set, the system's own.
+    static void Set(const std::optional<std::string>& zone) {
 #ifdef _WIN32
-    _putenv("TZ=XYZ-2");
-    _tzset();
+        _putenv(("TZ=" + zone.value_or("")).c_str());
+        _tzset();
 #else
-    ::setenv("TZ", "XYZ-2", 1);
-    ::tzset();
+        if (zone) {
+            ::setenv("TZ", zone->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
 #endif
-}
+    }
+
+    std::optional<std::string> m_before;
+};
 
 // The simulator's SIM with three messages (one with € and an emoji, one in three parts), and
 // the network's answers to USSD codes.
@@ -58,7 +81,6 @@ class CMessagesRoad : public CWindowOnSimulator {
   public:
     CMessagesRoad() : CWindowOnSimulator(Scenario(), UniqueProfile()) {
         EXPECT_EQ(setUp, CPlatformServices::SetUpResult::Ok) << setUpError;
-        UseZoneTwoHoursEast();
         dlg->OnInitDialog();
         dlg->OnCommand(ID_TRAY_MESSAGES);
         if (view.messagesWindow != nullptr) {
@@ -88,6 +110,9 @@ class CMessagesRoad : public CWindowOnSimulator {
     }
 
     CFakeMessagesView messages;
+
+  private:
+    CZoneTwoHoursEast m_zone;
 };
 
 }  // namespace
