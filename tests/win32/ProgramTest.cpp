@@ -29,8 +29,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const wchar_t kCaption[] = L"" QP715_MAIN_DIALOG_CAPTION;
-const char* kPortsClass = "{4D36E978-E325-11CE-BFC1-08002BE10318}";
-const char* kModemClass = "{4D36E96D-E325-11CE-BFC1-08002BE10318}";
 // The outline of every tray picture: where it is, the icon is.
 constexpr COLORREF kIconOutline = RGB(9, 49, 65);
 

@@ -29,7 +29,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* kModemClass = "{4D36E96D-E325-11CE-BFC1-08002BE10318}";
 const char* kModemName = "Cinterion ELS62 USB Modem \xE2\x84\x96 2";  // №
 
 std::string Ras(unsigned state, unsigned error = 0) {

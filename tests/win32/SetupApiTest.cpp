@@ -14,8 +14,6 @@
 
 namespace {
 
-const char* kPortsClass = "{4D36E978-E325-11CE-BFC1-08002BE10318}";
-const char* kModemClass = "{4D36E96D-E325-11CE-BFC1-08002BE10318}";
 const char* kUnknownClass = "{4D36E97E-E325-11CE-BFC1-08002BE10318}";
 
 // The module's two ports as Windows' own CDC driver makes them: "USB Serial Device", with the

@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* kModemClass = "{4D36E96D-E325-11CE-BFC1-08002BE10318}";
-
 // A complete phone entry in these headers' record.
 RASENTRYW PhoneEntry() {
     RASENTRYW entry{};

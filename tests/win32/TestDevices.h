@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+// The setup classes of the devices a modem's driver installs: its COM ports and its modem.
+inline constexpr const char* kPortsClass = "{4D36E978-E325-11CE-BFC1-08002BE10318}";
+inline constexpr const char* kModemClass = "{4D36E96D-E325-11CE-BFC1-08002BE10318}";
+
 // Devices made in the Wine prefix's device registry through SetupAPI, as a driver's
 // installation makes them, and removed with the object.
 struct TestDevice {
